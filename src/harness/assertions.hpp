@@ -1,0 +1,54 @@
+// How a case fails: one exception type carrying the message and the source
+// position, and helpers that build the standard messages. Equality failures read
+//   assertion `left == right` failed[: message]
+//     left: <actual>
+//    right: <expected>
+// with values in the debug rendering of text::debug.
+#pragma once
+
+#include <source_location>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "text/debug_repr.hpp"
+
+namespace harness {
+
+class AssertionFailure : public std::runtime_error {
+public:
+    AssertionFailure(std::string message, std::source_location where)
+        : std::runtime_error(std::move(message)), where_(where) {}
+    const std::source_location& where() const { return where_; }
+
+private:
+    std::source_location where_;
+};
+
+[[noreturn]] void fail(std::string message,
+                       std::source_location where = std::source_location::current());
+
+// The fixture form: "<message>: <error>".
+[[noreturn]] void fail_with_error(std::string_view message, std::string_view error,
+                                  std::source_location where = std::source_location::current());
+
+std::string comparison_message(std::string_view op, std::string_view left, std::string_view right,
+                               std::string_view message);
+
+template <typename L, typename R>
+void assert_eq(const L& left, const R& right, std::string_view message = {},
+               std::source_location where = std::source_location::current()) {
+    if (!(left == right)) {
+        fail(comparison_message("==", text::debug(left), text::debug(right), message), where);
+    }
+}
+
+template <typename L, typename R>
+void assert_ne(const L& left, const R& right, std::string_view message = {},
+               std::source_location where = std::source_location::current()) {
+    if (left == right) {
+        fail(comparison_message("!=", text::debug(left), text::debug(right), message), where);
+    }
+}
+
+}  // namespace harness

@@ -1,0 +1,18 @@
+// What a running case may ask of the harness: the safety bound for child runs that
+// set no limit of their own, and the stop token that fires when the run is
+// interrupted. Outside a harness worker the defaults hold (120 s, never stopped).
+#pragma once
+
+#include <chrono>
+#include <stop_token>
+
+namespace harness {
+
+struct CaseContext {
+    std::chrono::seconds run_timeout{120};
+    std::stop_token stop;
+};
+
+const CaseContext& current_case();
+
+}  // namespace harness

@@ -1,0 +1,40 @@
+// A move-only owner of a new, uniquely named directory in the system's temporary
+// location (TMPDIR, else /tmp), created with mode 0700 and removed with all its
+// contents when the owner is released. Removal never follows a symbolic link out of
+// the tree and copes with entries left without write permission.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+#include <variant>
+
+namespace tempdir {
+
+class TempDir {
+public:
+    // A new directory named `prefix` followed by a unique suffix; the error of
+    // mkdtemp when it cannot be made.
+    static std::variant<TempDir, std::error_code> create(std::string_view prefix = "rook-");
+
+    TempDir(TempDir&& other) noexcept;
+    TempDir& operator=(TempDir&& other) noexcept;
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir();
+
+    const std::filesystem::path& path() const { return path_; }
+
+    // Removes the tree now and reports what went wrong; the owner is then empty.
+    std::error_code remove();
+
+private:
+    explicit TempDir(std::filesystem::path path) : path_(std::move(path)) {}
+    std::filesystem::path path_;
+};
+
+// Removes `root` and everything below it without following symbolic links; a
+// missing `root` is no error.
+std::error_code remove_tree(const std::filesystem::path& root);
+
+}  // namespace tempdir
