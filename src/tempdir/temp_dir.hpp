@@ -17,6 +17,11 @@ public:
     // mkdtemp when it cannot be made.
     static std::variant<TempDir, std::error_code> create(std::string_view prefix = "rook-");
 
+    // The same, inside `base` instead of the system's temporary location. A prefix
+    // holding a '/' is refused with EINVAL.
+    static std::variant<TempDir, std::error_code> create_in(const std::filesystem::path& base,
+                                                            std::string_view prefix = "rook-");
+
     TempDir(TempDir&& other) noexcept;
     TempDir& operator=(TempDir&& other) noexcept;
     TempDir(const TempDir&) = delete;

@@ -1,0 +1,30 @@
+// Reads a started child's output and error while it runs, each whole and on its own,
+// so a child that fills one before writing the other never stalls. Reading ends when
+// the child has ended and both streams are closed, or a short while after the end:
+// a background process that inherited the pipes cannot hold the run. Past the
+// deadline the child's group is killed; a signal on the stop descriptor ends the
+// reading at once. The child is neither reaped nor killed at the end; that is the
+// caller's part.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "process/child.hpp"
+
+namespace process::detail {
+
+struct Captured {
+    std::string output;
+    std::string error;
+    bool timed_out = false;
+    bool interrupted = false;
+    int error_number = 0;  // waiting on the descriptors failed
+};
+
+using Deadline = std::optional<std::chrono::steady_clock::time_point>;
+
+Captured capture(const Child& child, Deadline deadline, int stop_fd);
+
+}  // namespace process::detail

@@ -1,0 +1,237 @@
+#include "process/child.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+#include "process/environment.hpp"
+#include "process/spawn_error.hpp"
+#include "process/spawn_lock.hpp"
+
+namespace process::detail {
+
+namespace {
+
+struct Pipe {
+    UniqueFd read;
+    UniqueFd write;
+};
+
+struct ChildPipes {
+    Pipe input;
+    Pipe output;
+    Pipe error;
+};
+
+class FileActions {
+public:
+    FileActions() { posix_spawn_file_actions_init(&actions_); }
+    FileActions(const FileActions&) = delete;
+    FileActions& operator=(const FileActions&) = delete;
+    ~FileActions() { posix_spawn_file_actions_destroy(&actions_); }
+    posix_spawn_file_actions_t* get() { return &actions_; }
+
+private:
+    posix_spawn_file_actions_t actions_;
+};
+
+class Attributes {
+public:
+    Attributes() { posix_spawnattr_init(&attributes_); }
+    Attributes(const Attributes&) = delete;
+    Attributes& operator=(const Attributes&) = delete;
+    ~Attributes() { posix_spawnattr_destroy(&attributes_); }
+    posix_spawnattr_t* get() { return &attributes_; }
+
+private:
+    posix_spawnattr_t attributes_;
+};
+
+// Through syscall(): the glibc 2.36 header declares pidfd_open without C linkage.
+int open_pidfd(pid_t pid) {
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+}
+
+bool holds_nul(const std::string& text) {
+    return text.find('\0') != std::string::npos;
+}
+
+bool valid_command(const Command& command) {
+    bool valid_env = std::all_of(command.env.begin(), command.env.end(), [](const auto& item) {
+        return valid_variable_name(item.first) && !holds_nul(item.second);
+    });
+    return valid_env && !holds_nul(command.program.native()) &&
+           std::none_of(command.args.begin(), command.args.end(), holds_nul);
+}
+
+// A pipe end on 0, 1 or 2 (when this process runs with one of them closed) would be
+// overwritten by the child's own dup2 onto that number, so it is moved above them.
+int above_standard_streams(int fd) {
+    if (fd > STDERR_FILENO) {
+        return fd;
+    }
+    int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    int saved = errno;
+    close(fd);
+    errno = saved;
+    return moved;
+}
+
+int open_pipe(Pipe& pipe) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        return errno;
+    }
+    pipe.read = UniqueFd(above_standard_streams(ends[0]));
+    pipe.write = UniqueFd(above_standard_streams(ends[1]));
+    return pipe.read && pipe.write ? 0 : errno;
+}
+
+int open_pipes(ChildPipes& pipes) {
+    int rc = open_pipe(pipes.input);
+    if (rc == 0) {
+        rc = open_pipe(pipes.output);
+    }
+    if (rc == 0) {
+        rc = open_pipe(pipes.error);
+    }
+    if (rc == 0) {
+        // The child's standard input is empty: nothing will ever be written to it.
+        pipes.input.write.reset();
+    }
+    for (const Pipe* pipe : {&pipes.output, &pipes.error}) {
+        if (rc == 0 && fcntl(pipe->read.get(), F_SETFL, O_NONBLOCK) != 0) {
+            rc = errno;
+        }
+    }
+    return rc;
+}
+
+int plan_streams(FileActions& actions, const ChildPipes& pipes) {
+    int rc = posix_spawn_file_actions_adddup2(actions.get(), pipes.input.read.get(), STDIN_FILENO);
+    if (rc == 0) {
+        rc = posix_spawn_file_actions_adddup2(actions.get(), pipes.output.write.get(),
+                                              STDOUT_FILENO);
+    }
+    if (rc == 0) {
+        rc =
+            posix_spawn_file_actions_adddup2(actions.get(), pipes.error.write.get(), STDERR_FILENO);
+    }
+    return rc;
+}
+
+// Own process group; no blocked signals and default dispositions, whatever the
+// spawning thread had.
+int plan_attributes(Attributes& attributes) {
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    constexpr short flags = POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    int rc = posix_spawnattr_setflags(attributes.get(), flags);
+    if (rc == 0) {
+        rc = posix_spawnattr_setpgroup(attributes.get(), 0);
+    }
+    if (rc == 0) {
+        rc = posix_spawnattr_setsigmask(attributes.get(), &none);
+    }
+    if (rc == 0) {
+        rc = posix_spawnattr_setsigdefault(attributes.get(), &all);
+    }
+    return rc;
+}
+
+std::vector<char*> pointers_to(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    pointers.reserve(strings.size() + 1);
+    for (std::string& item : strings) {
+        pointers.push_back(item.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+int spawn_process(pid_t& pid, const Command& command, const ChildPipes& pipes) {
+    FileActions actions;
+    Attributes attributes;
+    int rc = plan_streams(actions, pipes);
+    if (rc == 0) {
+        rc = plan_attributes(attributes);
+    }
+    if (rc != 0) {
+        return rc;
+    }
+    std::vector<std::string> argv_strings{command.program.string()};
+    argv_strings.insert(argv_strings.end(), command.args.begin(), command.args.end());
+    std::vector<std::string> env_strings = child_environment(command.env);
+    std::vector<char*> argv = pointers_to(argv_strings);
+    std::vector<char*> envp = pointers_to(env_strings);
+    std::shared_lock lock(spawn_lock());
+    return posix_spawn(&pid, command.program.c_str(), actions.get(), attributes.get(), argv.data(),
+                       envp.data());
+}
+
+}  // namespace
+
+std::variant<Child, SpawnError> Child::spawn(const Command& command) {
+    if (!valid_command(command)) {
+        return os_error(EINVAL);
+    }
+    ChildPipes pipes;
+    if (int rc = open_pipes(pipes); rc != 0) {
+        return os_error(rc);
+    }
+    pid_t pid = -1;
+    if (int rc = spawn_process(pid, command, pipes); rc != 0) {
+        return os_error(rc);
+    }
+    Child child(pid, std::move(pipes.output.read), std::move(pipes.error.read));
+    child.exit_ = UniqueFd(open_pidfd(pid));
+    if (!child.exit_) {
+        return os_error(errno);
+    }
+    return child;
+}
+
+Child::Child(Child&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)),
+      output_(std::move(other.output_)),
+      error_(std::move(other.error_)),
+      exit_(std::move(other.exit_)) {}
+
+Child::~Child() {
+    if (pid_ > 0) {
+        kill_group();
+        reap();
+    }
+}
+
+void Child::kill_group() const {
+    if (pid_ > 0) {
+        ::kill(-pid_, SIGKILL);
+    }
+}
+
+int Child::reap() {
+    if (pid_ <= 0) {
+        return -1;
+    }
+    int status = 0;
+    pid_t waited = -1;
+    do {
+        waited = waitpid(pid_, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    pid_ = -1;
+    return waited > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace process::detail

@@ -1,0 +1,47 @@
+// A child started with posix_spawn in a process group of its own, with an empty
+// standard input and its output and error going to pipes whose read ends (non-
+// blocking) the owner keeps, plus a pidfd that becomes readable when the child ends.
+// Releasing an owner whose child was not reaped kills the group and reaps the child,
+// so no path leaves a process behind.
+#pragma once
+
+#include <sys/types.h>
+
+#include <utility>
+#include <variant>
+
+#include "process/run.hpp"
+#include "process/unique_fd.hpp"
+
+namespace process::detail {
+
+class Child {
+public:
+    static std::variant<Child, SpawnError> spawn(const Command& command);
+
+    Child(Child&& other) noexcept;
+    Child& operator=(Child&&) = delete;
+    ~Child();
+
+    int output_fd() const { return output_.get(); }
+    int error_fd() const { return error_.get(); }
+    int exit_fd() const { return exit_.get(); }
+
+    // SIGKILL to the whole group. While the child is not reaped its id, and so the
+    // group's, cannot be reused; a group already gone is no error.
+    void kill_group() const;
+
+    // Waits for the child to end: its exit code, or -1 when it was ended by a signal.
+    int reap();
+
+private:
+    Child(pid_t pid, UniqueFd output, UniqueFd error)
+        : pid_(pid), output_(std::move(output)), error_(std::move(error)) {}
+
+    pid_t pid_;
+    UniqueFd output_;
+    UniqueFd error_;
+    UniqueFd exit_;
+};
+
+}  // namespace process::detail

@@ -1,0 +1,74 @@
+#include "process/run.hpp"
+
+#include <sys/eventfd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "process/capture.hpp"
+#include "process/child.hpp"
+#include "process/spawn_error.hpp"
+#include "text/utf8.hpp"
+
+namespace process {
+
+namespace {
+
+// Bounded so that adding it to the clock cannot overflow.
+constexpr std::chrono::seconds longest_limit = std::chrono::hours(24 * 365 * 100);
+
+detail::Deadline deadline_for(const Command& command) {
+    if (!command.time_limit) {
+        return std::nullopt;
+    }
+    auto limit = std::clamp(*command.time_limit, std::chrono::seconds(0), longest_limit);
+    return std::chrono::steady_clock::now() + limit;
+}
+
+// A stop request arrives on another thread; an eventfd turns it into something the
+// capture loop can poll.
+struct StopEvent {
+    struct Signal {
+        int fd;
+        void operator()() const { eventfd_write(fd, 1); }
+    };
+
+    explicit StopEvent(const std::stop_token& stop)
+        : fd(stop.stop_possible() ? eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK) : -1),
+          failed(stop.stop_possible() && !fd ? errno : 0),
+          on_stop(stop, Signal{fd.get()}) {}
+
+    detail::UniqueFd fd;
+    int failed;
+    std::stop_callback<Signal> on_stop;
+};
+
+}  // namespace
+
+std::variant<RunResult, SpawnError> run(const Command& command, std::stop_token stop) {
+    if (stop.stop_requested()) {
+        return detail::interrupted();
+    }
+    StopEvent stop_event(stop);
+    if (stop_event.failed != 0) {
+        return detail::os_error(stop_event.failed);
+    }
+    auto started = detail::Child::spawn(command);
+    if (auto* error = std::get_if<SpawnError>(&started)) {
+        return std::move(*error);
+    }
+    auto& child = std::get<detail::Child>(started);
+    detail::Captured captured = detail::capture(child, deadline_for(command), stop_event.fd.get());
+    child.kill_group();
+    int exit_code = child.reap();
+    if (captured.interrupted) {
+        return detail::interrupted();
+    }
+    if (captured.error_number != 0) {
+        return detail::os_error(captured.error_number);
+    }
+    return RunResult{exit_code, text::lossy_utf8(captured.output), text::lossy_utf8(captured.error),
+                     captured.timed_out};
+}
+
+}  // namespace process

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <thread>
+
+#include "child_program.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using process_test::child;
+using process_test::run_to_end;
+
+constexpr auto generous = std::chrono::seconds(20);
+
+bool reaped(pid_t pid) {
+    return kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+struct Ending {
+    const char* name;
+    std::vector<std::string> args;
+    int exit_code;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const Ending& param, std::ostream* out) {
+    *out << param.name;
+}
+
+class ProcessEnding : public testing::TestWithParam<Ending> {};
+
+TEST_P(ProcessEnding, GivesExitCodeOrMinusOneForASignal) {
+    process::Command command = child({});
+    command.args = GetParam().args;
+    process::RunResult result = run_to_end(command);
+    EXPECT_EQ(result.exit_code, GetParam().exit_code);
+    EXPECT_FALSE(result.timed_out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, ProcessEnding,
+    testing::Values(Ending{"exit_zero", {"exit", "0"}, 0}, Ending{"exit_one", {"exit", "1"}, 1},
+                    Ending{"exit_42", {"exit", "42"}, 42}, Ending{"exit_255", {"exit", "255"}, 255},
+                    Ending{"killed_by_sigterm", {"signal", std::to_string(SIGTERM)}, -1},
+                    Ending{"killed_by_sigkill", {"signal", std::to_string(SIGKILL)}, -1}),
+    [](const auto& info) { return info.param.name; });
+
+class ProcessTimeLimit : public testing::TestWithParam<const char*> {};
+
+// SIGTERM would not end the "ignore-term" child; the group gets SIGKILL.
+TEST_P(ProcessTimeLimit, KillsAndReapsAChildThatOutlivesIt) {
+    tempdir::TempDir dir = process_test::make_temp_dir();
+    process::Command command = child({GetParam(), (dir.path() / "pid").string()});
+    command.time_limit = 1s;
+    process::RunResult result = run_to_end(command);
+    EXPECT_TRUE(result.timed_out);
+    EXPECT_EQ(result.exit_code, -1);
+    EXPECT_EQ(result.standard_output, "started");
+    pid_t pid = process_test::pid_from_file(dir.path() / "pid", 0s);
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(reaped(pid));
+}
+
+INSTANTIATE_TEST_SUITE_P(Children, ProcessTimeLimit, testing::Values("sleep", "ignore-term"),
+                         [](const auto& info) {
+                             return std::string(info.param) == "sleep" ? "sleeper"
+                                                                       : "ignores_sigterm";
+                         });
+
+// The helper's grandchild keeps both pipes open and never ends; the run must still
+// return after the child's exit, and the grandchild must go with the group.
+TEST(ProcessGroup, GrandchildHoldingThePipesNeitherBlocksNorOutlivesTheRun) {
+    process::RunResult result = run_to_end(child({"grandchild"}));
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.exit_code, 0);
+    pid_t grandchild = std::stoi(result.standard_output);
+    EXPECT_TRUE(process_test::ends_within(grandchild, generous)) << "pid " << grandchild;
+}
+
+TEST(ProcessGroup, ShellBackgroundJobIsKilledWithTheGroup) {
+    process::Command command{"/bin/sh", {}, {}, 60s};
+    command.arg("-c").arg("sleep 1000 & echo hi $!");
+    process::RunResult result = run_to_end(command);
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.exit_code, 0);
+    ASSERT_EQ(result.standard_output.rfind("hi ", 0), 0u) << result.standard_output;
+    pid_t background = std::stoi(result.standard_output.substr(3));
+    EXPECT_TRUE(process_test::ends_within(background, generous)) << "pid " << background;
+}
+
+TEST(ProcessStopToken, StopRequestKillsTheRunningChild) {
+    tempdir::TempDir dir = process_test::make_temp_dir();
+    std::stop_source stop;
+    std::variant<process::RunResult, process::SpawnError> outcome;
+    std::thread runner([&] {
+        outcome = process::run(child({"sleep", (dir.path() / "pid").string()}), stop.get_token());
+    });
+    pid_t pid = process_test::pid_from_file(dir.path() / "pid", generous);
+    stop.request_stop();
+    runner.join();
+    ASSERT_TRUE(std::holds_alternative<process::SpawnError>(outcome));
+    EXPECT_EQ(std::get<process::SpawnError>(outcome).error_number, ECANCELED);
+    EXPECT_EQ(std::get<process::SpawnError>(outcome).description, "run interrupted");
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(reaped(pid));
+}
+
+TEST(ProcessStopToken, StopRequestedBeforehandStartsNothing) {
+    tempdir::TempDir dir = process_test::make_temp_dir();
+    std::stop_source stop;
+    stop.request_stop();
+    auto outcome = process::run(child({"sleep", (dir.path() / "pid").string()}), stop.get_token());
+    ASSERT_TRUE(std::holds_alternative<process::SpawnError>(outcome));
+    EXPECT_EQ(std::get<process::SpawnError>(outcome).error_number, ECANCELED);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "pid"));
+}
+
+}  // namespace

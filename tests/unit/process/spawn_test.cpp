@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "child_program.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using process_test::child;
+using process_test::run_to_end;
+
+struct Failure {
+    const char* name;
+    std::function<process::Command(const fs::path& dir)> command;
+    int error_number;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const Failure& param, std::ostream* out) {
+    *out << param.name;
+}
+
+class ProcessStartFailure : public testing::TestWithParam<Failure> {
+protected:
+    void SetUp() override {
+        std::ofstream(dir_.path() / "plain.txt") << "echo not a program\n";
+        fs::permissions(dir_.path() / "plain.txt", fs::perms(0644));
+    }
+    tempdir::TempDir dir_ = process_test::make_temp_dir();
+};
+
+TEST_P(ProcessStartFailure, IsASpawnErrorNotAnExitCode) {
+    auto outcome = process::run(GetParam().command(dir_.path()));
+    ASSERT_TRUE(std::holds_alternative<process::SpawnError>(outcome));
+    const auto& error = std::get<process::SpawnError>(outcome);
+    EXPECT_EQ(error.error_number, GetParam().error_number);
+    EXPECT_NE(error.description.find(std::strerror(GetParam().error_number)), std::string::npos)
+        << error.description;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ProcessStartFailure,
+    testing::Values(Failure{"missing_program",
+                            [](const fs::path& dir) {
+                                return process::Command{dir / "absent", {}, {}, {}};
+                            },
+                            ENOENT},
+                    Failure{"not_executable",
+                            [](const fs::path& dir) {
+                                return process::Command{dir / "plain.txt", {}, {}, {}};
+                            },
+                            EACCES},
+                    Failure{"directory",
+                            [](const fs::path& dir) {
+                                return process::Command{dir, {}, {}, {}};
+                            },
+                            EACCES},
+                    Failure{"variable_name_with_equals",
+                            [](const fs::path&) {
+                                return child({"exit", "0"}).set_env("A=B", "c");
+                            },
+                            EINVAL},
+                    Failure{"argument_with_nul",
+                            [](const fs::path&) {
+                                return child({"exit", std::string("0\0x", 3)});
+                            },
+                            EINVAL}),
+    [](const auto& info) { return info.param.name; });
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(ProcessEnvironment, AddsAndReplacesVariablesAndKeepsTheRest) {
+    const char* path = getenv("PATH");
+    ASSERT_NE(path, nullptr);
+    process::Command command = child({"env"});
+    command.set_env("ROOK_PROCESS_TEST_ADDED", "added")
+        .set_env("PATH", "/first")
+        .set_env("PATH", "/replaced");
+    auto lines = lines_of(run_to_end(command).standard_output);
+
+    auto count = [&](const std::string& prefix) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_EQ(count("PATH="), 1);
+    EXPECT_EQ(count("PATH=/replaced"), 1);
+    EXPECT_EQ(count("ROOK_PROCESS_TEST_ADDED=added"), 1);
+    // Everything else this process has reaches the child unchanged.
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (std::string(*entry).rfind("PATH=", 0) != 0) {
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), *entry), 1) << *entry;
+        }
+    }
+}
+
+// Blocks signals in the calling thread and ignores one process-wide, as a harness
+// would, for the lifetime of the guard.
+class HostileSignalState {
+public:
+    HostileSignalState() {
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGINT);
+        sigaddset(&blocked, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &blocked, &old_mask_);
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGUSR1, &ignore, &old_usr1_);
+    }
+    ~HostileSignalState() {
+        sigaction(SIGUSR1, &old_usr1_, nullptr);
+        pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
+    }
+
+private:
+    sigset_t old_mask_{};
+    struct sigaction old_usr1_ {};
+};
+
+TEST(ProcessChildState, EmptyInputOwnGroupAndCleanSignalState) {
+    HostileSignalState hostile;
+    process::RunResult result = run_to_end(child({"report"}));
+    EXPECT_EQ(result.standard_output, "input=0 own_group=1 blocked= ignored=");
+}
+
+}  // namespace

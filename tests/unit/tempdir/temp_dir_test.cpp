@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <set>
+#include <stdexcept>
+
+#include "process/run.hpp"
+#include "tempdir/temp_dir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tempdir::TempDir;
+
+TempDir created(std::variant<TempDir, std::error_code> outcome) {
+    if (auto* error = std::get_if<std::error_code>(&outcome)) {
+        throw std::system_error(*error, "create");
+    }
+    return std::get<TempDir>(std::move(outcome));
+}
+
+mode_t mode_of(const fs::path& path) {
+    struct stat info {};
+    stat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+void fill(const fs::path& dir) {
+    fs::create_directories(dir / "a" / "b");
+    std::ofstream(dir / "a" / "b" / "file") << "content";
+    std::ofstream(dir / "top") << "content";
+}
+
+TEST(TempDir, NewDirectoryIsPrivateAndCarriesThePrefix) {
+    TempDir dir = created(TempDir::create("tempdir-test-"));
+    EXPECT_TRUE(fs::is_directory(dir.path()));
+    EXPECT_TRUE(dir.path().is_absolute());
+    EXPECT_EQ(dir.path().filename().string().rfind("tempdir-test-", 0), 0u);
+    EXPECT_EQ(mode_of(dir.path()), 0700u);
+}
+
+TEST(TempDir, NamesAreUnique) {
+    TempDir base = created(TempDir::create());
+    std::vector<TempDir> dirs;
+    std::set<fs::path> paths;
+    for (int i = 0; i < 16; ++i) {
+        dirs.push_back(created(TempDir::create_in(base.path(), "same-")));
+        paths.insert(dirs.back().path());
+    }
+    EXPECT_EQ(paths.size(), dirs.size());
+}
+
+TEST(TempDir, ReleaseRemovesTheTreeWithItsContents) {
+    fs::path path;
+    {
+        TempDir dir = created(TempDir::create());
+        path = dir.path();
+        fill(path);
+    }
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST(TempDir, UnwindingAnExceptionRemovesTheTree) {
+    fs::path path;
+    try {
+        TempDir dir = created(TempDir::create());
+        path = dir.path();
+        fill(path);
+        throw std::runtime_error("failed check");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(path.empty());
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST(TempDir, ExplicitRemoveEmptiesTheOwner) {
+    TempDir dir = created(TempDir::create());
+    fs::path path = dir.path();
+    fill(path);
+    EXPECT_FALSE(dir.remove());
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(dir.path().empty());
+    EXPECT_FALSE(dir.remove());
+}
+
+TEST(TempDir, MovingTransfersOwnership) {
+    TempDir first = created(TempDir::create());
+    const fs::path path = first.path();
+    {
+        TempDir second(std::move(first));
+        EXPECT_TRUE(first.path().empty());
+        EXPECT_EQ(second.path(), path);
+        first = std::move(second);
+    }
+    EXPECT_TRUE(fs::is_directory(path)) << "a moved-from owner removed the directory";
+
+    TempDir other = created(TempDir::create());
+    const fs::path replaced = other.path();
+    other = std::move(first);
+    EXPECT_FALSE(fs::exists(replaced)) << "assignment kept the directory it replaced";
+    EXPECT_EQ(other.path(), path);
+}
+
+struct BadBase {
+    const char* name;
+    const char* base;  // inside a fresh directory
+    const char* prefix;
+    std::errc error;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const BadBase& param, std::ostream* out) {
+    *out << param.name;
+}
+
+class TempDirCreationFailure : public testing::TestWithParam<BadBase> {};
+
+TEST_P(TempDirCreationFailure, IsAnErrorValue) {
+    TempDir root = created(TempDir::create());
+    std::ofstream(root.path() / "file");
+    auto outcome = TempDir::create_in(root.path() / GetParam().base, GetParam().prefix);
+    ASSERT_TRUE(std::holds_alternative<std::error_code>(outcome));
+    EXPECT_EQ(std::get<std::error_code>(outcome), GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bases, TempDirCreationFailure,
+    testing::Values(BadBase{"missing_base", "missing", "x-", std::errc::no_such_file_or_directory},
+                    BadBase{"base_is_a_file", "file", "x-", std::errc::not_a_directory},
+                    BadBase{"prefix_with_separator", "", "a/b-", std::errc::invalid_argument}),
+    [](const auto& info) { return info.param.name; });
+
+// TMPDIR is read in a child: this process never changes its own environment.
+std::variant<process::RunResult, process::SpawnError> probe_create(const fs::path& tmpdir) {
+    process::Command command{TEMPDIR_TEST_PROBE, {"create"}, {}, std::chrono::seconds(60)};
+    command.set_env("TMPDIR", tmpdir.string());
+    return process::run(command);
+}
+
+TEST(TempDirSystemLocation, TmpdirIsHonoured) {
+    TempDir base = created(TempDir::create());
+    auto outcome = probe_create(base.path());
+    ASSERT_TRUE(std::holds_alternative<process::RunResult>(outcome));
+    const auto& result = std::get<process::RunResult>(outcome);
+    ASSERT_EQ(result.exit_code, 0) << result.standard_error;
+    EXPECT_EQ(fs::path(result.standard_output).parent_path(), base.path());
+    EXPECT_TRUE(fs::is_empty(base.path())) << "the probe's directory outlived it";
+}
+
+TEST(TempDirSystemLocation, MissingTmpdirIsAnError) {
+    TempDir base = created(TempDir::create());
+    auto outcome = probe_create(base.path() / "missing");
+    ASSERT_TRUE(std::holds_alternative<process::RunResult>(outcome));
+    const auto& result = std::get<process::RunResult>(outcome);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.standard_error,
+              std::make_error_code(std::errc::no_such_file_or_directory).message());
+}
+
+}  // namespace
