@@ -1,0 +1,181 @@
+#include <algorithm>
+#include <string_view>
+
+#include "harness/report_text.hpp"
+#include "harness/reporter.hpp"
+#include "harness/runner.hpp"
+
+namespace harness {
+namespace {
+
+constexpr std::string_view green = "\x1b[32m";
+constexpr std::string_view red = "\x1b[31m";
+constexpr std::string_view yellow = "\x1b[33m";
+constexpr std::string_view reset = "\x1b[0m";
+
+// Terse progress wraps here, with a count of the cases reported so far.
+constexpr std::size_t terse_columns = 88;
+
+struct FailedCase {
+    const TestDescriptor* test;
+    CaseFailure failure;
+};
+
+std::string plural(std::size_t count, std::string_view noun) {
+    return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
+}
+
+std::string declared_at(const TestDescriptor& test) {
+    return to_string(
+        SourcePosition{std::string(test.source_file), test.start_line, test.start_column});
+}
+
+// The pretty and the terse report: they differ only in how a case's end is shown.
+class HumanReporter : public Reporter {
+public:
+    HumanReporter(std::ostream& out, bool terse, bool color)
+        : out_(out), terse_(terse), color_(color) {}
+
+    void suite_started(std::size_t selected) override {
+        selected_ = selected;
+        out_ << "running " << plural(selected, "test") << '\n' << std::flush;
+    }
+
+    void case_started(const TestDescriptor&) override {}
+
+    void case_running_long(const TestDescriptor& test) override {
+        end_terse_line();
+        out_ << "test " << test.name << " has been running for over " << long_run_threshold.count()
+             << " seconds\n"
+             << std::flush;
+    }
+
+    void case_finished(const CaseResult& result) override {
+        if (result.status == CaseStatus::failed) {
+            failures_.push_back({result.test, result.failure.value_or(CaseFailure{})});
+        }
+        if (terse_) {
+            show_terse(result);
+        } else {
+            show_pretty(result);
+        }
+        out_ << std::flush;
+    }
+
+    void suite_finished(const SuiteSummary& summary) override {
+        end_terse_line();
+        show_failures();
+        show_interruption(summary);
+        bool ok = summary.failed == 0 && !summary.interrupted_by;
+        out_ << "\ntest result: " << paint(ok ? "ok" : "FAILED", ok ? green : red) << ". "
+             << summary.passed << " passed; " << summary.failed << " failed; " << summary.ignored
+             << " ignored; " << summary.filtered_out << " filtered out; finished in "
+             << seconds_text(summary.elapsed, 2) << "s\n\n"
+             << summary.passed << " passed, " << summary.failed << " failed, " << summary.ignored
+             << " skipped\n"
+             << std::flush;
+    }
+
+private:
+    std::string paint(std::string_view text, std::string_view color) const {
+        if (!color_) {
+            return std::string(text);
+        }
+        return std::string(color) + std::string(text) + std::string(reset);
+    }
+
+    void show_pretty(const CaseResult& result) {
+        out_ << "test " << result.test->name << " ... ";
+        switch (result.status) {
+            case CaseStatus::passed:
+                out_ << paint("ok", green);
+                break;
+            case CaseStatus::failed:
+                out_ << paint("FAILED", red);
+                break;
+            case CaseStatus::ignored:
+                out_ << paint("ignored", yellow);
+                if (result.ignore_reason) {
+                    out_ << ", " << *result.ignore_reason;
+                }
+                break;
+        }
+        out_ << '\n';
+    }
+
+    void show_terse(const CaseResult& result) {
+        switch (result.status) {
+            case CaseStatus::passed:
+                out_ << paint(".", green);
+                break;
+            case CaseStatus::failed:
+                out_ << paint("F", red);
+                break;
+            case CaseStatus::ignored:
+                out_ << paint("i", yellow);
+                break;
+        }
+        ++reported_;
+        if (++column_ == terse_columns) {
+            out_ << ' ' << reported_ << '/' << selected_ << '\n';
+            column_ = 0;
+        }
+    }
+
+    void end_terse_line() {
+        if (column_ > 0) {
+            out_ << '\n';
+            column_ = 0;
+        }
+    }
+
+    void show_failures() {
+        if (failures_.empty()) {
+            return;
+        }
+        std::sort(failures_.begin(), failures_.end(),
+                  [](const auto& a, const auto& b) { return a.test->name < b.test->name; });
+        out_ << "\nfailures:\n\n";
+        for (const FailedCase& failed : failures_) {
+            out_ << "---- " << failed.test->name << " ----\n" << failed.failure.message << '\n';
+            if (failed.failure.where) {
+                out_ << "  at " << to_string(*failed.failure.where) << '\n';
+            } else if (!failed.test->source_file.empty()) {
+                out_ << "  in test declared at " << declared_at(*failed.test) << '\n';
+            }
+            out_ << '\n';
+        }
+        out_ << "failures:\n";
+        for (const FailedCase& failed : failures_) {
+            out_ << "    " << failed.test->name << '\n';
+        }
+    }
+
+    void show_interruption(const SuiteSummary& summary) {
+        if (!summary.interrupted_by) {
+            return;
+        }
+        out_ << "\ninterrupted by " << signal_name(*summary.interrupted_by) << "; "
+             << plural(summary.not_started.size(), "test") << " not started";
+        out_ << (summary.not_started.empty() ? "\n" : ":\n");
+        for (const TestDescriptor* test : summary.not_started) {
+            out_ << "    " << test->name << '\n';
+        }
+    }
+
+    std::ostream& out_;
+    bool terse_;
+    bool color_;
+    std::size_t selected_ = 0;
+    std::size_t reported_ = 0;
+    std::size_t column_ = 0;
+    std::vector<FailedCase> failures_;
+};
+
+}  // namespace
+
+std::unique_ptr<Reporter> make_human_reporter(std::ostream& out, bool terse, bool color) {
+    return std::make_unique<HumanReporter>(out, terse, color);
+}
+
+}  // namespace harness

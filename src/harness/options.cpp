@@ -1,0 +1,233 @@
+#include "harness/options.hpp"
+
+#include <charconv>
+#include <limits>
+
+namespace harness {
+namespace {
+
+// Cursor over the arguments that knows how to fetch an option's value.
+class ArgumentStream {
+public:
+    explicit ArgumentStream(std::span<const std::string_view> args) : args_(args) {}
+
+    bool done() const { return next_ == args_.size(); }
+    std::string_view take() { return args_[next_++]; }
+
+    // The value of `name`: the text after '=' when `inline_value` is present,
+    // else the next argument.
+    std::optional<std::string_view> value_of(std::optional<std::string_view> inline_value) {
+        if (inline_value) {
+            return inline_value;
+        }
+        if (done()) {
+            return std::nullopt;
+        }
+        return take();
+    }
+
+private:
+    std::span<const std::string_view> args_;
+    std::size_t next_ = 0;
+};
+
+std::optional<unsigned long long> parse_positive(std::string_view text) {
+    unsigned long long value = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc{} || stop != end || value == 0) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<ReportFormat> parse_format(std::string_view text) {
+    if (text == "pretty")
+        return ReportFormat::pretty;
+    if (text == "terse")
+        return ReportFormat::terse;
+    if (text == "json")
+        return ReportFormat::json;
+    if (text == "junit")
+        return ReportFormat::junit;
+    return std::nullopt;
+}
+
+std::optional<ColorChoice> parse_color(std::string_view text) {
+    if (text == "auto")
+        return ColorChoice::automatic;
+    if (text == "always")
+        return ColorChoice::always;
+    if (text == "never")
+        return ColorChoice::never;
+    return std::nullopt;
+}
+
+std::string invalid_value(std::string_view option, std::string_view value, std::string_view want) {
+    return "invalid value '" + std::string(value) + "' for " + std::string(option) + ": expected " +
+           std::string(want);
+}
+
+// Applies one option with a value; returns an error text on a bad value.
+std::optional<std::string> apply_valued(Options& options, std::string_view name,
+                                        std::string_view value) {
+    if (name == "--skip") {
+        options.skips.emplace_back(value);
+    } else if (name == "--test-threads") {
+        auto threads = parse_positive(value);
+        if (!threads || *threads > std::numeric_limits<std::size_t>::max()) {
+            return invalid_value(name, value, "a positive integer");
+        }
+        options.test_threads = static_cast<std::size_t>(*threads);
+    } else if (name == "--format") {
+        auto format = parse_format(value);
+        if (!format) {
+            return invalid_value(name, value, "pretty, terse, json or junit");
+        }
+        options.format = *format;
+    } else if (name == "--color") {
+        auto color = parse_color(value);
+        if (!color) {
+            return invalid_value(name, value, "auto, always or never");
+        }
+        options.color = *color;
+    } else if (name == "--run-timeout") {
+        auto seconds = parse_positive(value);
+        if (!seconds || *seconds > static_cast<unsigned long long>(max_run_timeout.count())) {
+            return invalid_value(
+                name, value,
+                "a whole number of seconds from 1 to " + std::to_string(max_run_timeout.count()));
+        }
+        options.run_timeout = std::chrono::seconds(static_cast<long long>(*seconds));
+    }
+    return std::nullopt;
+}
+
+bool takes_value(std::string_view name) {
+    return name == "--skip" || name == "--test-threads" || name == "--format" ||
+           name == "--color" || name == "--run-timeout";
+}
+
+// Reads the arguments one by one into Options, stopping at the first error.
+class CommandLineParser {
+public:
+    explicit CommandLineParser(std::span<const std::string_view> args) : stream_(args) {}
+
+    std::variant<Options, UsageError> parse() {
+        while (!stream_.done()) {
+            if (auto error = take_argument()) {
+                return *error;
+            }
+        }
+        if (saw_ignored_ && saw_include_ignored_) {
+            return UsageError{"the options --ignored and --include-ignored are mutually exclusive"};
+        }
+        if (quiet_ && options_.format == ReportFormat::pretty) {
+            options_.format = ReportFormat::terse;
+        }
+        return options_;
+    }
+
+private:
+    std::optional<UsageError> take_argument() {
+        std::string_view arg = stream_.take();
+        if (arg == "--") {
+            while (!stream_.done()) {
+                options_.filters.emplace_back(stream_.take());
+            }
+            return std::nullopt;
+        }
+        if (arg.size() < 2 || arg[0] != '-') {
+            options_.filters.emplace_back(arg);
+            return std::nullopt;
+        }
+        return take_option(arg);
+    }
+
+    std::optional<UsageError> take_option(std::string_view arg) {
+        std::string_view name = arg;
+        std::optional<std::string_view> inline_value;
+        if (auto equals = arg.find('='); arg.starts_with("--") && equals != arg.npos) {
+            name = arg.substr(0, equals);
+            inline_value = arg.substr(equals + 1);
+        }
+        if (takes_value(name)) {
+            auto value = stream_.value_of(inline_value);
+            if (!value) {
+                return UsageError{"option " + std::string(name) + " requires a value"};
+            }
+            if (auto error = apply_valued(options_, name, *value)) {
+                return UsageError{*error};
+            }
+            return std::nullopt;
+        }
+        if (!apply_flag(name)) {
+            return UsageError{"unrecognized option '" + std::string(arg) + "'"};
+        }
+        if (inline_value) {
+            return UsageError{"option " + std::string(name) + " takes no value"};
+        }
+        return std::nullopt;
+    }
+
+    // False when `name` is no known flag.
+    bool apply_flag(std::string_view name) {
+        if (name == "--exact") {
+            options_.exact = true;
+        } else if (name == "--ignored") {
+            options_.ignored = IgnoredCases::run_only;
+            saw_ignored_ = true;
+        } else if (name == "--include-ignored") {
+            options_.ignored = IgnoredCases::run_too;
+            saw_include_ignored_ = true;
+        } else if (name == "--list") {
+            options_.list = true;
+        } else if (name == "-q" || name == "--quiet") {
+            quiet_ = true;
+        } else if (name == "-h" || name == "--help") {
+            options_.help = true;
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    ArgumentStream stream_;
+    Options options_;
+    bool quiet_ = false;
+    bool saw_ignored_ = false;
+    bool saw_include_ignored_ = false;
+};
+
+}  // namespace
+
+std::variant<Options, UsageError> parse_options(std::span<const std::string_view> args) {
+    return CommandLineParser(args).parse();
+}
+
+std::string help_text(std::string_view program) {
+    std::string text = "Usage: " + std::string(program) + " [OPTIONS] [FILTER...]\n";
+    text += R"(
+Runs the test cases of this executable. A case is selected when its name contains
+any FILTER (all cases when none is given) and no --skip pattern.
+
+Options:
+    --exact             FILTER and --skip patterns must match names exactly
+    --skip PATTERN      skip cases whose name contains PATTERN (repeatable)
+    --ignored           run only the cases marked ignored
+    --include-ignored   run the cases marked ignored as well
+    --list              list the selected cases instead of running them
+    --test-threads N    run at most N cases at once (default: all selected cases)
+    --format FORMAT     report as pretty (default), terse, json or junit
+    --color WHEN        color the report: auto (default), always or never
+    -q, --quiet         same as --format terse
+    --run-timeout SECS  time limit of a child run that sets none (default: 120)
+    -h, --help          print this text
+
+Exit status: 0 when no case failed, 101 when a case failed, 2 for a usage error,
+128+N when interrupted by signal N.
+)";
+    return text;
+}
+
+}  // namespace harness

@@ -1,0 +1,56 @@
+// The harness's command line, in the shape of the usual libtest options:
+//   [FILTER...] --exact --skip PATTERN --ignored --include-ignored --list
+//   --test-threads N --format pretty|terse|json|junit --color auto|always|never
+//   -q --run-timeout SECONDS --help
+// Both "--opt value" and "--opt=value" are accepted; "--" ends the options. Later
+// occurrences of a single-valued option win. Parsing never prints or exits: a bad
+// command line comes back as a UsageError to be reported by the caller.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace harness {
+
+enum class ReportFormat { pretty, terse, json, junit };
+enum class ColorChoice { automatic, always, never };
+
+// Which cases flagged ignore take part: none (reported ignored), only they, or all.
+enum class IgnoredCases { report, run_only, run_too };
+
+struct Options {
+    std::vector<std::string> filters;
+    std::vector<std::string> skips;
+    bool exact = false;
+    IgnoredCases ignored = IgnoredCases::report;
+    bool list = false;
+    bool help = false;
+    std::optional<std::size_t> test_threads;  // absent: one thread per selected case
+    ReportFormat format = ReportFormat::pretty;
+    ColorChoice color = ColorChoice::automatic;
+    std::chrono::seconds run_timeout{120};
+
+    bool operator==(const Options&) const = default;
+};
+
+struct UsageError {
+    std::string message;
+};
+
+// The largest --run-timeout accepted: a year, far beyond any real run, small enough
+// that deadlines computed from it cannot overflow a clock.
+inline constexpr std::chrono::seconds max_run_timeout{365L * 24 * 3600};
+
+// `args` excludes the program name.
+std::variant<Options, UsageError> parse_options(std::span<const std::string_view> args);
+
+// The full text printed for --help.
+std::string help_text(std::string_view program);
+
+}  // namespace harness

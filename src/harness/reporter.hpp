@@ -1,0 +1,49 @@
+// The run's report in one of the formats of --format. A reporter hears about the
+// suite's start, every case as it starts, runs long and ends, and the summary; it
+// writes to the stream it was made with and flushes after each event, so that a
+// reader of a pipe sees progress. Ignored cases are reported through case_finished.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "harness/options.hpp"
+#include "harness/run_listener.hpp"
+
+namespace harness {
+
+struct SuiteSummary {
+    std::size_t passed = 0;
+    std::size_t failed = 0;
+    std::size_t ignored = 0;
+    std::size_t filtered_out = 0;
+    std::chrono::steady_clock::duration elapsed{};
+    std::optional<int> interrupted_by;  // the signal that stopped the run
+    std::vector<const TestDescriptor*> not_started;
+};
+
+class Reporter : public RunListener {
+public:
+    // `selected` counts the cases to be reported, ignored ones included.
+    virtual void suite_started(std::size_t selected) = 0;
+    virtual void suite_finished(const SuiteSummary& summary) = 0;
+};
+
+struct ReportStyle {
+    ReportFormat format = ReportFormat::pretty;
+    bool color = false;      // pretty and terse only
+    std::string suite_name;  // the JUnit suite name
+};
+
+std::unique_ptr<Reporter> make_reporter(const ReportStyle& style, std::ostream& out);
+
+std::unique_ptr<Reporter> make_human_reporter(std::ostream& out, bool terse, bool color);
+std::unique_ptr<Reporter> make_json_reporter(std::ostream& out);
+std::unique_ptr<Reporter> make_junit_reporter(std::ostream& out, std::string suite_name);
+
+}  // namespace harness

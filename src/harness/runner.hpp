@@ -1,0 +1,36 @@
+// Runs cases in parallel on worker threads. Each worker takes the next case not yet
+// taken, installs the run's CaseContext, runs and judges it; one case's failure
+// never stops another. Once the context's stop token fires, no further case
+// starts; cases already running are waited for.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "harness/case_context.hpp"
+#include "harness/case_result.hpp"
+#include "harness/descriptor.hpp"
+#include "harness/run_listener.hpp"
+
+namespace harness {
+
+// How long a case runs before the report says so.
+inline constexpr std::chrono::seconds long_run_threshold{30};
+
+struct RunSettings {
+    std::size_t threads = 0;  // 0: one per case, since cases mostly wait on children
+    CaseContext context;
+    std::chrono::steady_clock::duration long_run_notice_after = long_run_threshold;
+};
+
+struct RunOutcome {
+    std::vector<CaseResult> results;  // in the order the cases ended
+    std::vector<const TestDescriptor*> not_started;
+};
+
+RunOutcome run_cases(std::span<const TestDescriptor* const> cases, const RunSettings& settings,
+                     RunListener& listener);
+
+}  // namespace harness

@@ -1,0 +1,74 @@
+// A demo table with every kind of outcome, run as a child process by the tests.
+#include <stdexcept>
+#include <string>
+
+#include "demo_table.hpp"
+#include "harness/assertions.hpp"
+#include "harness/case_context.hpp"
+#include "harness/harness.hpp"
+
+namespace {
+
+using harness::adapt;
+
+void adds_numbers() {
+    harness::assert_eq(2 + 2, 4);
+}
+
+void compares_strings_and_fails() {
+    harness::assert_eq(std::string("left value"), std::string("right value"), "words differ");
+}
+
+void fails_with_boom() {
+    harness::fail("boom: it went off");
+}
+
+void fails_with_bang() {
+    harness::fail("bang");
+}
+
+void passes() {}
+
+void must_not_be_called() {
+    harness::fail("a no-run case was called");
+}
+
+void run_timeout_is_default() {
+    harness::assert_eq(harness::current_case().run_timeout.count(), 120L);
+    harness::assert_eq(harness::current_case().stop.stop_possible(), true,
+                       "the case carries the run's stop token");
+}
+
+int returns_three() {
+    return 3;
+}
+
+void throws_runtime_error() {
+    throw std::runtime_error("disk on fire & <smoke>");
+}
+
+void throws_non_standard() {
+    throw 42;
+}
+
+constexpr harness::TestDescriptor cases[] = {
+    demo::test("adds_numbers", adapt<adds_numbers>),
+    demo::test("compares_strings_and_fails", adapt<compares_strings_and_fails>),
+    demo::expecting_failure(demo::test("expects_any_failure", adapt<fails_with_bang>)),
+    demo::expecting_failure(demo::test("expects_failure_message", adapt<fails_with_boom>), "boom"),
+    demo::expecting_failure(
+        demo::test("expects_failure_message_but_differs", adapt<fails_with_bang>), "boom"),
+    demo::ignored(demo::test("ignored_with_reason", adapt<passes>), "needs a network"),
+    demo::ignored(demo::test("ignored_without_reason", adapt<passes>)),
+    demo::not_run(demo::test("no_run_case", adapt<must_not_be_called>)),
+    demo::test("returns_non_zero_status", adapt<returns_three>),
+    demo::test("run_timeout_is_default", adapt<run_timeout_is_default>),
+    demo::test("throws_non_standard", adapt<throws_non_standard>),
+    demo::test("throws_runtime_error", adapt<throws_runtime_error>),
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return harness::run_main(cases, argc, argv);
+}

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <variant>
+
+#include "demo_process.hpp"
+#include "tempdir/temp_dir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+bool process_exists(pid_t pid) {
+    return kill(pid, 0) == 0 || errno != ESRCH;
+}
+
+struct InterruptCase {
+    const char* name;
+    int signal_number;
+    const char* signal_name;
+
+    friend void PrintTo(const InterruptCase& param, std::ostream* out) { *out << param.name; }
+};
+
+// Runs the slow demo's interruptible case on one thread, with a second case behind
+// it that never gets to start, and interrupts the demo once the case's child runs.
+class Interruption : public testing::TestWithParam<InterruptCase> {
+protected:
+    void SetUp() override {
+        auto created = tempdir::TempDir::create("harness-interrupt-");
+        ASSERT_TRUE(std::holds_alternative<tempdir::TempDir>(created));
+        state_.emplace(std::move(std::get<tempdir::TempDir>(created)));
+    }
+
+    void TearDown() override {
+        if (sleeper_ > 0 && process_exists(sleeper_)) {
+            kill(sleeper_, SIGKILL);
+        }
+    }
+
+    fs::path state() const { return state_->path(); }
+
+    // The id the case's child wrote, once it has written all of it.
+    std::optional<pid_t> wait_for_sleeper() {
+        auto give_up = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < give_up) {
+            std::string text = read_file(state() / "sleep.pid");
+            if (text.ends_with('\n')) {
+                return static_cast<pid_t>(std::stol(text));
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return std::nullopt;
+    }
+
+    std::optional<tempdir::TempDir> state_;
+    pid_t sleeper_ = -1;
+};
+
+TEST_P(Interruption, EndsTheRunAndLeavesNothingBehind) {
+    demo::BackgroundProcess demo_run(
+        demo::slow_demo,
+        {"--include-ignored", "--test-threads", "1", "interrupt_waits_for_stop", "sleeps_1s_a"},
+        {{"HARNESS_DEMO_STATE", state().native()}}, state() / "report.txt");
+    auto sleeper = wait_for_sleeper();
+    ASSERT_TRUE(sleeper) << "the case never started its child\n"
+                         << read_file(state() / "report.txt");
+    sleeper_ = *sleeper;
+    fs::path case_dir = read_file(state() / "tempdir");
+    ASSERT_TRUE(fs::is_directory(case_dir)) << case_dir;
+
+    ASSERT_EQ(kill(demo_run.pid(), GetParam().signal_number), 0);
+    std::optional<int> status = demo_run.wait_at_most(60s);
+    std::string report = read_file(state() / "report.txt");
+
+    ASSERT_TRUE(status) << "the demo did not end after the signal\n" << report;
+    ASSERT_TRUE(WIFEXITED(*status)) << report;
+    EXPECT_EQ(WEXITSTATUS(*status), 128 + GetParam().signal_number) << report;
+    EXPECT_FALSE(fs::exists(case_dir)) << case_dir;
+    EXPECT_FALSE(process_exists(sleeper_)) << "the case's child outlived the run";
+    EXPECT_NE(report.find("test interrupt_waits_for_stop ... FAILED"), std::string::npos) << report;
+    EXPECT_NE(report.find("the sleeping child did not finish: "), std::string::npos) << report;
+    EXPECT_NE(report.find("interrupted by " + std::string(GetParam().signal_name) +
+                          "; 1 test not started:\n    sleeps_1s_a\n"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("test result: FAILED. 0 passed; 1 failed;"), std::string::npos) << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Interruption,
+                         testing::Values(InterruptCase{"sigint", SIGINT, "SIGINT"},
+                                         InterruptCase{"sigterm", SIGTERM, "SIGTERM"}),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "demo_table.hpp"
+#include "harness/selection.hpp"
+
+namespace {
+
+using harness::IgnoredCases;
+using harness::Options;
+using harness::TestDescriptor;
+
+constexpr TestDescriptor table[] = {
+    demo::test("alpha"),
+    demo::test("alpha_beta"),
+    demo::test("beta"),
+    demo::compile_failing(demo::test("compile_checked")),
+    demo::ignored(demo::test("gamma"), "slow"),
+    demo::ignored(demo::test("gamma_quiet")),
+    demo::not_run(demo::test("never_run")),
+};
+
+// "name" for a case to run, "name (ignored: reason)" for one reported ignored.
+std::vector<std::string> describe(const harness::Selection& selection) {
+    std::vector<std::string> lines;
+    for (const auto& planned : selection.cases) {
+        std::string line(planned.test->name);
+        if (!planned.run) {
+            line += " (ignored: " + std::string(planned.ignore_reason.value_or("-")) + ")";
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+struct SelectionCase {
+    const char* name;
+    Options options;
+    std::vector<std::string> selected;
+
+    friend void PrintTo(const SelectionCase& param, std::ostream* out) { *out << param.name; }
+};
+
+Options with(void (*change)(Options&)) {
+    Options options;
+    change(options);
+    return options;
+}
+
+class Selecting : public testing::TestWithParam<SelectionCase> {};
+
+TEST_P(Selecting, KeepsTableOrderAndCountsTheRest) {
+    auto selection = harness::select_cases(table, GetParam().options);
+    EXPECT_EQ(describe(selection), GetParam().selected);
+    EXPECT_EQ(selection.filtered_out, std::size(table) - GetParam().selected.size());
+}
+
+const std::string compile_fail_line =
+    "compile_checked (ignored: compile-fail case, not run by this harness)";
+const std::string no_run_line = "never_run (ignored: no-run case, not run by this harness)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Selection, Selecting,
+    testing::Values(SelectionCase{"everything_by_default",
+                                  Options{},
+                                  {"alpha", "alpha_beta", "beta", compile_fail_line,
+                                   "gamma (ignored: slow)", "gamma_quiet (ignored: -)",
+                                   no_run_line}},
+                    SelectionCase{"substring_filter",
+                                  with([](Options& o) { o.filters = {"alpha"}; }),
+                                  {"alpha", "alpha_beta"}},
+                    SelectionCase{"exact_filter",
+                                  with([](Options& o) {
+                                      o.filters = {"alpha"};
+                                      o.exact = true;
+                                  }),
+                                  {"alpha"}},
+                    SelectionCase{"exact_filter_needs_whole_name",
+                                  with([](Options& o) {
+                                      o.filters = {"alph"};
+                                      o.exact = true;
+                                  }),
+                                  {}},
+                    SelectionCase{"any_of_several_filters",
+                                  with([](Options& o) {
+                                      o.filters = {"_beta", "gamma_"};
+                                  }),
+                                  {"alpha_beta", "gamma_quiet (ignored: -)"}},
+                    SelectionCase{"skip_by_substring",
+                                  with([](Options& o) {
+                                      o.skips = {"beta", "a"};
+                                  }),
+                                  {compile_fail_line, no_run_line}},
+                    SelectionCase{"skip_exact",
+                                  with([](Options& o) {
+                                      o.skips = {"beta", "gamma", "compile_checked", "never_run"};
+                                      o.exact = true;
+                                  }),
+                                  {"alpha", "alpha_beta", "gamma_quiet (ignored: -)"}},
+                    SelectionCase{"skip_beats_filter",
+                                  with([](Options& o) {
+                                      o.filters = {"alpha"};
+                                      o.skips = {"beta"};
+                                  }),
+                                  {"alpha"}},
+                    SelectionCase{"only_ignored_runs_them",
+                                  with([](Options& o) { o.ignored = IgnoredCases::run_only; }),
+                                  {"gamma", "gamma_quiet"}},
+                    SelectionCase{"ignored_too_but_never_no_run",
+                                  with([](Options& o) { o.ignored = IgnoredCases::run_too; }),
+                                  {"alpha", "alpha_beta", "beta", compile_fail_line, "gamma",
+                                   "gamma_quiet", no_run_line}}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace

@@ -1,0 +1,77 @@
+// A demo table of cases that take time: four one-second sleepers and two quick
+// failures to show that a run lasts about as long as its longest case, and an
+// ignored case that waits on a child process until the run is interrupted.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+#include <variant>
+
+#include "demo_table.hpp"
+#include "harness/assertions.hpp"
+#include "harness/case_context.hpp"
+#include "harness/harness.hpp"
+#include "process/run.hpp"
+#include "tempdir/temp_dir.hpp"
+
+namespace {
+
+using harness::adapt;
+
+void sleeps_one_second() {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+void fails_quickly() {
+    harness::fail("failed on purpose");
+}
+
+void throws_quickly() {
+    throw std::runtime_error("thrown on purpose");
+}
+
+// Leaves, in the directory named by HARNESS_DEMO_STATE, the path of its own
+// temporary directory ("tempdir") and the id of the child it waits for
+// ("sleep.pid"), so that a test can check both are gone after an interruption.
+void waits_for_interrupt() {
+    const char* state = std::getenv("HARNESS_DEMO_STATE");
+    if (state == nullptr) {
+        harness::fail("HARNESS_DEMO_STATE is not set");
+    }
+    auto created = tempdir::TempDir::create("harness-demo-");
+    if (auto* error = std::get_if<std::error_code>(&created)) {
+        harness::fail_with_error("failed to create a temporary directory", error->message());
+    }
+    const auto& owned = std::get<tempdir::TempDir>(created);
+    std::ofstream(std::filesystem::path(state) / "tempdir") << owned.path().native();
+
+    process::Command sleeper;
+    sleeper.program = "/bin/sh";
+    sleeper.arg("-c")
+        .arg("echo $$ > \"$0\" && exec sleep 1000")
+        .arg((std::filesystem::path(state) / "sleep.pid").native());
+    auto ran = process::run(sleeper, harness::current_case().stop);
+    if (auto* error = std::get_if<process::SpawnError>(&ran)) {
+        harness::fail_with_error("the sleeping child did not finish", error->description);
+    }
+    harness::fail("the sleeping child ended without being interrupted");
+}
+
+constexpr harness::TestDescriptor cases[] = {
+    demo::test("fails_quickly", adapt<fails_quickly>),
+    demo::ignored(demo::test("interrupt_waits_for_stop", adapt<waits_for_interrupt>),
+                  "runs until interrupted"),
+    demo::test("sleeps_1s_a", adapt<sleeps_one_second>),
+    demo::test("sleeps_1s_b", adapt<sleeps_one_second>),
+    demo::test("sleeps_1s_c", adapt<sleeps_one_second>),
+    demo::test("sleeps_1s_d", adapt<sleeps_one_second>),
+    demo::test("throws_quickly", adapt<throws_quickly>),
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return harness::run_main(cases, argc, argv);
+}
