@@ -1,0 +1,45 @@
+// Starting other programs. A ChildProcess owns a started child and always reaps it:
+// waiting is the normal path; a child still running when its owner is released is
+// killed and reaped. A detached start hands the new process over to the system on
+// purpose (new session, standard streams on /dev/null) and keeps nothing of it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "rook/error.hpp"
+
+namespace rook {
+
+class ChildProcess {
+public:
+    // Standard streams are inherited, so the child's output reaches ours unchanged.
+    static Result<ChildProcess> spawn(const std::filesystem::path& program,
+                                      const std::vector<std::string>& args,
+                                      const std::vector<std::string>& environment);
+
+    ChildProcess(ChildProcess&& other) noexcept;
+    ChildProcess& operator=(ChildProcess&& other) noexcept;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    ~ChildProcess();
+
+    // Waits for the end; a termination request to this process is passed on to the
+    // child. The child's exit code, or 128 plus the signal that ended it.
+    int wait_forwarding_termination();
+
+private:
+    explicit ChildProcess(pid_t pid) : pid_(pid) {}
+    pid_t pid_ = -1;
+};
+
+// Starts `program` with `args` in a session of its own, standard streams on
+// /dev/null and no other inherited descriptors, so it never holds the caller's
+// pipes open. Gives the new process id.
+Result<pid_t> spawn_detached(const std::filesystem::path& program,
+                             const std::vector<std::string>& args);
+
+}  // namespace rook

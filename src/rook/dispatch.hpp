@@ -1,0 +1,17 @@
+// From an argument vector to a command's exit code: the command grammar parses it
+// (help and version on standard output with exit 0, parse errors on standard error
+// with exit 2), then the command runs. Commands and options this build does not
+// carry are refused with a message and exit 1, never passed over in silence.
+#pragma once
+
+#include "cli/commands.hpp"
+#include "rook/invocation.hpp"
+#include "rook/io.hpp"
+
+namespace rook {
+
+int run_command_line(const Invocation& invocation, Io io);
+
+int dispatch(const cli::Commands& command, const Invocation& invocation, Io io);
+
+}  // namespace rook

@@ -1,0 +1,95 @@
+#include "rook/environment.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <system_error>
+
+namespace rook {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> non_empty(const VariableLookup& lookup, std::string_view name) {
+    std::optional<std::string> value = lookup(name);
+    if (value && value->empty()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool is_one(const VariableLookup& lookup, std::string_view name) {
+    return lookup(name) == std::optional<std::string>("1");
+}
+
+std::optional<fs::path> home_directory(const VariableLookup& lookup) {
+    if (auto home = non_empty(lookup, "HOME")) {
+        return fs::path(*home);
+    }
+    if (auto profile = non_empty(lookup, "USERPROFILE")) {
+        return fs::path(*profile);
+    }
+    return std::nullopt;
+}
+
+// Absolute, so that processes started elsewhere see the same data home.
+fs::path absolute_or_as_is(const fs::path& path) {
+    std::error_code error;
+    fs::path absolute = fs::absolute(path, error);
+    return error ? path : absolute;
+}
+
+std::optional<fs::path> data_directory(const VariableLookup& lookup,
+                                       const std::optional<fs::path>& home) {
+    if (auto bix_home = non_empty(lookup, "BIX_HOME")) {
+        return absolute_or_as_is(*bix_home);
+    }
+    if (home) {
+        return absolute_or_as_is(*home / ".bix");
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+Environment read_environment(const VariableLookup& lookup) {
+    Environment environment;
+    environment.home = home_directory(lookup);
+    environment.data_home = data_directory(lookup, environment.home);
+    environment.trampoline_guard = is_one(lookup, trampoline_guard_variable);
+    environment.handoff_child = is_one(lookup, handoff_child_variable);
+    environment.under_wrapper = is_one(lookup, under_wrapper_variable);
+    environment.session_id = non_empty(lookup, session_id_variable);
+    return environment;
+}
+
+std::optional<std::string> process_variable(std::string_view name) {
+    const char* value = std::getenv(std::string(name).c_str());
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(value);
+}
+
+std::vector<std::string> with_variable(std::vector<std::string> entries, std::string_view name,
+                                       std::string_view value) {
+    const std::string prefix = std::string(name) + "=";
+    std::erase_if(entries, [&](const std::string& entry) { return entry.starts_with(prefix); });
+    entries.push_back(prefix + std::string(value));
+    return entries;
+}
+
+std::vector<std::string> environment_entries() {
+    std::vector<std::string> entries;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        entries.emplace_back(*entry);
+    }
+    return entries;
+}
+
+std::vector<std::string> environment_with(std::string_view name, std::string_view value) {
+    return with_variable(environment_entries(), name, value);
+}
+
+}  // namespace rook

@@ -1,0 +1,121 @@
+#include "rook/listener.hpp"
+
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "rook/exit_codes.hpp"
+#include "rook/file_io.hpp"
+#include "rook/inbox_watch.hpp"
+
+namespace rook {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Owns the perch's `ready` marker for as long as the listener runs.
+class ReadyClaim {
+public:
+    explicit ReadyClaim(const Perch& perch) : perch_(perch) {}
+    ReadyClaim(const ReadyClaim&) = delete;
+    ReadyClaim& operator=(const ReadyClaim&) = delete;
+    ~ReadyClaim() { clear_ready(perch_); }
+
+private:
+    const Perch& perch_;
+};
+
+std::optional<Error> prepare(const Perch& perch, const ListenOptions& options) {
+    if (std::optional<Error> error = lay_out(perch)) {
+        return error;
+    }
+    if (options.empty_inbox_first) {
+        return empty_inbox(perch);
+    }
+    return std::nullopt;
+}
+
+std::string message_line(const fs::path& file, const std::string& body) {
+    const nlohmann::ordered_json event = {
+        {"event", "message"}, {"file", file.filename().string()}, {"body", body}};
+    return event.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+// Moved aside after it was written out, so it is kept but never delivered twice.
+void archive_delivered(const Perch& perch, const fs::path& file) {
+    const fs::path archive = perch.dir / "delivered";
+    std::error_code ignored;
+    fs::create_directories(archive, ignored);
+    fs::rename(file, archive / file.filename(), ignored);
+}
+
+bool deliver(const Perch& perch, const fs::path& file, Io io) {
+    const std::optional<std::string> body = read_file(file);
+    if (!body) {
+        io.err << "poll: cannot read message " << file.string() << "; left in the inbox"
+               << std::endl;
+        return false;
+    }
+    io.out << message_line(file, *body) << std::endl;
+    if (io.out) {
+        archive_delivered(perch, file);
+    }
+    return true;
+}
+
+void announce_pulse(Io io) {
+    io.out << "PULSE_TRIGGER" << std::endl;
+}
+
+std::optional<Clock::time_point> pulse_deadline(const ListenOptions& options) {
+    if (!options.pulse_interval) {
+        return std::nullopt;
+    }
+    return Clock::now() + *options.pulse_interval;
+}
+
+int wait_for_events(InboxWatch& watch, const Perch& perch, const ListenOptions& options, Io io) {
+    while (true) {
+        const InboxEvent event = watch.next(pulse_deadline(options));
+        if (const auto* message = std::get_if<NewMessage>(&event)) {
+            if (deliver(perch, message->file, io) && options.once) {
+                return exit_code::ok;
+            }
+        } else if (std::holds_alternative<TimedOut>(event)) {
+            announce_pulse(io);
+            return exit_code::ok;
+        } else if (std::holds_alternative<Terminated>(event)) {
+            return exit_code::terminated;
+        } else {
+            io.err << "poll: the inbox " << perch.inbox().string() << " disappeared" << std::endl;
+            return exit_code::failure;
+        }
+    }
+}
+
+}  // namespace
+
+int listen_on(const Perch& perch, const InfoRecord& claim, const ListenOptions& options, Io io) {
+    if (std::optional<Error> error = prepare(perch, options)) {
+        io.err << "poll: " << error->message << std::endl;
+        return exit_code::failure;
+    }
+    Result<InboxWatch> watch = InboxWatch::open(perch.inbox());
+    if (failed(watch)) {
+        io.err << "poll: " << error_of(watch).message << std::endl;
+        return exit_code::failure;
+    }
+    if (std::optional<Error> error = write_info(perch, claim)) {
+        io.err << "poll: " << error->message << std::endl;
+        return exit_code::failure;
+    }
+    const ReadyClaim ready(perch);
+    if (std::optional<Error> error = mark_ready(perch)) {
+        io.err << "poll: " << error->message << std::endl;
+        return exit_code::failure;
+    }
+    return wait_for_events(std::get<InboxWatch>(watch), perch, options, io);
+}
+
+}  // namespace rook

@@ -1,0 +1,20 @@
+#include <unistd.h>
+
+#include <iostream>
+
+#include "rook/dispatch.hpp"
+#include "rook/running_executable.hpp"
+#include "rook/termination_signal.hpp"
+#include "rook/trampoline.hpp"
+
+int main(int argc, char** argv) {
+    rook::Invocation invocation{std::vector<std::string>(argv, argv + argc),
+                                rook::read_environment(rook::process_variable),
+                                rook::running_executable(), ::getpid()};
+    if (invocation.running_executable) {
+        rook::run_trampoline(invocation.args, invocation.environment,
+                             *invocation.running_executable, std::cerr);
+    }
+    rook::termination::install_handler();
+    return rook::run_command_line(invocation, rook::Io{std::cout, std::cerr});
+}

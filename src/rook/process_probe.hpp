@@ -1,0 +1,24 @@
+// Questions about other processes, asked without disturbing them.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rook {
+
+// A recorded number as a process id: absent unless 1 <= value <= the largest pid_t
+// (0 and negatives would address process groups when signalled).
+std::optional<pid_t> as_process_id(std::int64_t value);
+
+// The process exists (signalling it would succeed or be refused for permission) and
+// has not already ended as an unreaped zombie.
+bool is_running(pid_t pid);
+
+// Its argument vector from /proc; empty when unknown.
+std::vector<std::string> command_line_of(pid_t pid);
+
+}  // namespace rook

@@ -1,0 +1,50 @@
+#include "rook/trampoline.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "rook/exec_block.hpp"
+#include "rook/handoff_target.hpp"
+
+namespace rook {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> forwarded_arguments(const std::vector<std::string>& args,
+                                             const fs::path& target) {
+    std::vector<std::string> forwarded = args;
+    if (forwarded.empty()) {
+        forwarded.emplace_back();
+    }
+    forwarded.front() = target.string();
+    return forwarded;
+}
+
+// Returns only when execve fails, with its errno.
+int exec_replacing_this_process(const fs::path& target, const std::vector<std::string>& args) {
+    const ExecBlock argv(forwarded_arguments(args, target));
+    const ExecBlock envp(environment_with(trampoline_guard_variable, "1"));
+    ::execve(target.c_str(), argv.data(), envp.data());
+    return errno;
+}
+
+}  // namespace
+
+void run_trampoline(const std::vector<std::string>& args, const Environment& environment,
+                    const fs::path& running_executable, std::ostream& err) {
+    if (environment.trampoline_guard || !environment.home) {
+        return;
+    }
+    const std::optional<fs::path> target = handoff_target(*environment.home, running_executable);
+    if (!target) {
+        return;
+    }
+    err << "HANDOFF: trampoline -> " << target->string() << std::endl;
+    const int exec_error = exec_replacing_this_process(*target, args);
+    err << "trampoline exec failed: " << std::strerror(exec_error) << std::endl;
+}
+
+}  // namespace rook

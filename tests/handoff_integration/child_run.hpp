@@ -1,0 +1,28 @@
+// How a case runs the program under test: to its end, under the case's own time
+// limit or, where the case sets none, under the harness's safety bound, and always
+// interruptible through the case's stop token. A child that cannot be started, or
+// that outlives the safety bound, fails the case.
+#pragma once
+
+#include <source_location>
+#include <string_view>
+
+#include "harness/case_context.hpp"
+#include "process/run.hpp"
+
+namespace handoff_integration {
+
+// `failure_message` opens the failure when the child cannot be started:
+// "<failure_message>: <description>". Failures are reported at `where`, the
+// case's own line.
+process::RunResult run_child(const process::Command& command, std::string_view failure_message,
+                             std::source_location where = std::source_location::current());
+process::RunResult run_child(const process::Command& command, std::string_view failure_message,
+                             const harness::CaseContext& context,
+                             std::source_location where = std::source_location::current());
+
+inline bool contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+}  // namespace handoff_integration

@@ -1,0 +1,6 @@
+#include "case_table.hpp"
+#include "harness/harness.hpp"
+
+int main(int argc, char** argv) {
+    return harness::run_main(handoff_integration::case_table(), argc, argv);
+}

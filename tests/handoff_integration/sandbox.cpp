@@ -1,0 +1,76 @@
+#include "sandbox.hpp"
+
+#include <algorithm>
+
+#include "file_ops.hpp"
+#include "harness/assertions.hpp"
+#include "json_text.hpp"
+#include "program_under_test.hpp"
+#include "text/debug_repr.hpp"
+#include "text/utf8.hpp"
+
+namespace handoff_integration {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string path_text(const fs::path& path) {
+    return text::lossy_utf8(path.native());
+}
+
+}  // namespace
+
+std::string settings_text(const fs::path& program) {
+    std::string slashed = path_text(program);
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    const std::string b = json_escape(slashed);
+    return R"({"env":{"ROOK":")" + b + R"(","LIVE":")" + b + R"( live"},"hooks":{}})";
+}
+
+std::string manifest_for(const fs::path& install_dir) {
+    return R"({"version":2,"plugins":{"bix@kettle":[{"installPath":")" +
+           json_escape(path_text(install_dir)) + R"(","version":"test-bin-b","scope":"user"}]}})";
+}
+
+fs::path manifest_path(const fs::path& home) {
+    return home / ".claude" / "plugins" / "installed_plugins.json";
+}
+
+tempdir::TempDir make_home(std::optional<std::string_view> manifest, std::source_location where) {
+    tempdir::TempDir home = make_temp_dir(where);
+    const fs::path claude = home.path() / ".claude";
+    make_directories(claude / "plugins", where);
+    if (manifest) {
+        write_file(manifest_path(home.path()), *manifest, where);
+    }
+    write_file(claude / "settings.json", settings_text(program_under_test()), where);
+    write_file(claude / "LIVE_AGENT_IDS.json", live_agent_ids_text, where);
+    return home;
+}
+
+fs::path stage_binary(const fs::path& install_dir, std::source_location where) {
+    return stage_binary(program_under_test(), install_dir, where);
+}
+
+fs::path stage_binary(const fs::path& program, const fs::path& install_dir,
+                      std::source_location where) {
+    if (!program.has_filename()) {
+        harness::fail("the program under test has no file name: " + text::debug(program), where);
+    }
+    const fs::path copy = install_dir / program.filename();
+    if (const std::error_code error = process::copy_executable(program, copy)) {
+        harness::fail_with_error("failed to copy test binary", error.message(), where);
+    }
+    return copy;
+}
+
+process::Command sandbox_env(const fs::path& home) {
+    process::Command command;
+    command.program = program_under_test();
+    command.set_env("HOME", home.string())
+        .set_env("USERPROFILE", home.string())
+        .set_env("BIX_HOME", (home / ".bix").string());
+    return command;
+}
+
+}  // namespace handoff_integration

@@ -1,0 +1,49 @@
+// The sandbox world of a case: a throw-away home with Claude Code's files, an
+// install directory holding a copy of the program under test, the plugin manifest
+// that names it, and the child command that runs the program under test inside
+// that home. The texts are written byte for byte; paths in them are JSON-escaped,
+// so ordinary paths give the plain bytes and odd ones still read back intact.
+// Failures are reported at `where`, the calling case's own line.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+#include "process/run.hpp"
+#include "tempdir/temp_dir.hpp"
+
+namespace handoff_integration {
+
+inline constexpr std::string_view live_agent_ids_text = R"({"ids":[],"last_used":""})";
+
+// The settings that name `program` as ROOK and its live command as LIVE, with
+// every backslash of the path turned into a forward slash.
+std::string settings_text(const std::filesystem::path& program);
+
+// The manifest whose "bix@kettle" record names `install_dir`.
+std::string manifest_for(const std::filesystem::path& install_dir);
+
+// home/.claude/plugins/installed_plugins.json
+std::filesystem::path manifest_path(const std::filesystem::path& home);
+
+// A new sandbox home with .claude/plugins, settings.json and LIVE_AGENT_IDS.json,
+// and the manifest when one is given.
+tempdir::TempDir make_home(std::optional<std::string_view> manifest = std::nullopt,
+                           std::source_location where = std::source_location::current());
+
+// Copies `program` (by default the program under test) into `install_dir` under its
+// own file name and returns the copy's path.
+std::filesystem::path stage_binary(const std::filesystem::path& install_dir,
+                                   std::source_location where = std::source_location::current());
+std::filesystem::path stage_binary(const std::filesystem::path& program,
+                                   const std::filesystem::path& install_dir,
+                                   std::source_location where = std::source_location::current());
+
+// A command for the program under test with HOME and USERPROFILE set to `home` and
+// BIX_HOME to home/.bix; no arguments and no time limit yet.
+process::Command sandbox_env(const std::filesystem::path& home);
+
+}  // namespace handoff_integration

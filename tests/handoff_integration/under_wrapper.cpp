@@ -1,0 +1,74 @@
+// A poll under the wrapper loop (ROOK_UNDER_WRAPPER=1): with a newer executable
+// waiting it defers with exit code 2 and its tag; with none it polls as usual.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "cases.hpp"
+#include "child_run.hpp"
+#include "file_ops.hpp"
+#include "harness/assertions.hpp"
+#include "sandbox.hpp"
+
+namespace handoff_integration {
+namespace {
+
+process::Command& psyche_poll_once(process::Command& command, std::string_view agent_id,
+                                   std::string_view pulse_interval) {
+    return command.arg("poll")
+        .arg(std::string(agent_id))
+        .arg("listen")
+        .arg("--once")
+        .arg("--psyche")
+        .arg("--pulse-interval")
+        .arg(std::string(pulse_interval));
+}
+
+}  // namespace
+
+void under_wrapper_env_causes_exit_2_and_defer_tag() {
+    constexpr std::string_view agent_id = "under-wrap-defer-test";
+    tempdir::TempDir install = make_temp_dir();
+    stage_binary(install.path());
+    const tempdir::TempDir home = make_home(manifest_for(install.path()));
+
+    process::Command command = sandbox_env(home.path());
+    command.set_env("ROOK_UNDER_WRAPPER", "1").set_env("BIX_TRAMPOLINE_GUARD", "1");
+    const process::RunResult run =
+        run_child(psyche_poll_once(command, agent_id, "5"), "failed to run rook poll");
+    const std::string& err = run.standard_error;
+
+    harness::assert_eq(run.exit_code, 2,
+                       "exit code must be 2 for HANDOFF_DEFER; stderr='" + err + "' stdout='" +
+                           run.standard_output + "'");
+    const std::string defer = "HANDOFF_DEFER:" + std::string(agent_id);
+    if (!contains(err, defer)) {
+        harness::fail("stderr must contain '" + defer + "'; got: " + err);
+    }
+    if (contains(err, "HANDOFF:" + std::string(agent_id) + " target=")) {
+        harness::fail("stderr must NOT contain stdio-relay 'HANDOFF:" + std::string(agent_id) +
+                      " target='; got: " + err);
+    }
+    install.remove();
+}
+
+void under_wrapper_env_without_handoff_polls_normally() {
+    const tempdir::TempDir home = make_home();
+    process::Command command = sandbox_env(home.path());
+    command.set_env("ROOK_UNDER_WRAPPER", "1");
+    const process::RunResult run = run_child(
+        psyche_poll_once(command, "under-wrap-no-handoff-test", "2"), "failed to run rook poll");
+
+    harness::assert_eq(run.exit_code, 0,
+                       "without handoff, poll must exit 0 on PULSE_TRIGGER; stderr='" +
+                           run.standard_error + "' stdout='" + run.standard_output + "'");
+    if (!contains(run.standard_output, "PULSE_TRIGGER")) {
+        harness::fail("stdout must contain PULSE_TRIGGER; got: " + run.standard_output);
+    }
+    if (contains(run.standard_error, "HANDOFF_DEFER:")) {
+        harness::fail("stderr must NOT contain HANDOFF_DEFER when no handoff is pending; got: " +
+                      run.standard_error);
+    }
+}
+
+}  // namespace handoff_integration
