@@ -30,6 +30,9 @@ std::optional<Error> prepare(const Perch& perch, const ListenOptions& options) {
     if (std::optional<Error> error = lay_out(perch)) {
         return error;
     }
+#ifdef ROOK_FAULT_INBOX_WIPED
+    return empty_inbox(perch);
+#endif
     if (options.empty_inbox_first) {
         return empty_inbox(perch);
     }
@@ -65,6 +68,10 @@ bool deliver(const Perch& perch, const fs::path& file, Io io) {
 }
 
 void announce_pulse(Io io) {
+#ifdef ROOK_FAULT_PULSE_ON_STDERR
+    io.err << "PULSE_TRIGGER" << std::endl;
+    return;
+#endif
     io.out << "PULSE_TRIGGER" << std::endl;
 }
 

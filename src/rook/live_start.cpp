@@ -50,6 +50,15 @@ std::optional<Error> record_wrapper(const fs::path& rookery, std::string_view id
     if (std::optional<Error> error = write_info(perch_in(rookery, id), agent)) {
         return error;
     }
+#ifdef ROOK_FAULT_PSYCHE_RECORD_ALSO_FLAT
+    const Perch flat_place{flat_psyche_dir(rookery, id)};
+    if (std::optional<Error> error = lay_out(flat_place)) {
+        return error;
+    }
+    if (std::optional<Error> error = write_info(flat_place, psyche)) {
+        return error;
+    }
+#endif
     const Perch psyche_place = psyche_perch(rookery, id);
     if (std::optional<Error> error = write_info(psyche_place, psyche)) {
         return error;

@@ -32,14 +32,22 @@ Perch perch_for(const fs::path& rookery, const PollRequest& request) {
 
 std::optional<int> refuse_duplicate(const Perch& perch, const PollRequest& request,
                                     const Invocation& invocation, Io io) {
+#ifdef ROOK_FAULT_NO_DUPLICATE_GUARD
+    return std::nullopt;
+#endif
+#ifndef ROOK_FAULT_HANDOFF_CHILD_NOT_EXEMPT
     if (invocation.environment.handoff_child) {
         return std::nullopt;
     }
+#endif
     const std::optional<pid_t> holder = holding_listener(perch, invocation.self);
     if (!holder) {
         return std::nullopt;
     }
     io.err << "DUPLICATE:" << request.id << " is already polled by pid " << *holder << std::endl;
+#ifdef ROOK_FAULT_GUARD_EXITS_2
+    return exit_code::usage;
+#endif
     return exit_code::duplicate_listener;
 }
 
@@ -90,6 +98,11 @@ int run_poll(const PollRequest& request, const Invocation& invocation, Io io) {
     if (std::optional<int> refused = refuse_duplicate(perch, request, invocation, io)) {
         return *refused;
     }
+#ifdef ROOK_FAULT_DEFER_WITHOUT_HANDOFF
+    if (invocation.environment.under_wrapper) {
+        return defer_to_wrapper(request.id, io);
+    }
+#endif
     if (std::optional<fs::path> target = newer_executable(invocation)) {
         return hand_off_poll(request.id, *target, invocation, io);
     }

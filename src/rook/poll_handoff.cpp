@@ -6,12 +6,22 @@
 namespace rook {
 
 int bubble_to_parent(std::string_view id, Io io) {
+#ifdef ROOK_FAULT_BUBBLE_WITHOUT_MARKER
+    return exit_code::handoff_child_defers;
+#endif
     io.err << "HANDOFF_BUBBLE:" << id << std::endl;
     return exit_code::handoff_child_defers;
 }
 
 int defer_to_wrapper(std::string_view id, Io io) {
+#ifdef ROOK_FAULT_DEFER_MARKER_WITHOUT_ID
+    io.err << "HANDOFF_DEFER:" << std::endl;
+    return exit_code::deferred_under_wrapper;
+#endif
     io.err << "HANDOFF_DEFER:" << id << std::endl;
+#ifdef ROOK_FAULT_WRONG_WRAPPER_DEFER_CODE
+    return exit_code::handoff_child_defers;
+#endif
     return exit_code::deferred_under_wrapper;
 }
 
@@ -32,9 +42,14 @@ int relay_to_newer(std::string_view id, const std::filesystem::path& target,
 
 int hand_off_poll(std::string_view id, const std::filesystem::path& target,
                   const Invocation& invocation, Io io) {
+#ifdef ROOK_FAULT_RELAY_ANNOUNCED_EARLY
+    io.err << "HANDOFF:" << id << " target=" << target.string() << std::endl;
+#endif
+#ifndef ROOK_FAULT_HANDOFF_CHILD_RELAYS
     if (invocation.environment.handoff_child) {
         return bubble_to_parent(id, io);
     }
+#endif
     if (invocation.environment.under_wrapper) {
         return defer_to_wrapper(id, io);
     }

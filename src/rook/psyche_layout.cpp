@@ -35,6 +35,9 @@ std::string psyche_id(std::string_view agent_id) {
 }
 
 Perch psyche_perch(const fs::path& rookery, std::string_view agent_id) {
+#ifdef ROOK_FAULT_FLAT_PSYCHE_LAYOUT
+    return Perch{flat_psyche_dir(rookery, agent_id)};
+#endif
     return nested_perch(perch_in(rookery, agent_id), psyche_id(agent_id));
 }
 
@@ -57,6 +60,10 @@ std::optional<Error> relocate_flat_psyche(const fs::path& rookery, std::string_v
     if (error) {
         return move_error(flat, nested, error);
     }
+#ifdef ROOK_FAULT_RELOCATION_LEAVES_FLAT
+    fs::copy(flat, nested, fs::copy_options::recursive, error);
+    return std::nullopt;
+#endif
     fs::rename(flat, nested, error);
     if (!error) {
         return std::nullopt;

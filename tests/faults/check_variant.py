@@ -1,0 +1,224 @@
+#!/usr/bin/env python3
+"""Runs one integration executable and judges its verdicts against an expected table.
+
+usage: check_variant.py EXECUTABLE EXPECTED_TABLE [HARNESS_ARG...]
+
+The run gets TMPDIR set to a fresh, empty directory. It passes when the failing
+cases and the first line of each failure message match the table, the run reports
+its end, that directory is empty afterwards and no process mentioning it remains.
+Whatever the verdict, the directory is removed and such processes are killed.
+
+Table lines (blank lines and lines starting with '#' are skipped):
+    <case> exact "<first line of the failure message>"
+    <case> prefix "<start of that first line>"
+    uncaught "<why no case catches the fault>"
+    tolerated "<why every case must still pass>"
+Texts are JSON strings, so trailing blanks and non-ASCII text stay exact. Cases not
+listed must pass (or stay ignored).
+"""
+
+import json
+import os
+import resource
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+from dataclasses import dataclass, field
+
+RUN_BOUND_SECONDS = 240
+HARNESS_FAILED = 101
+NOTE_KINDS = {
+    "uncaught": "no case catches this fault",
+    "tolerated": "the suite must pass this variant",
+}
+
+
+@dataclass
+class Expectation:
+    mode: str
+    text: str
+
+    def matches(self, line):
+        return line == self.text if self.mode == "exact" else line.startswith(self.text)
+
+
+@dataclass
+class Table:
+    cases: dict = field(default_factory=dict)
+    notes: list = field(default_factory=list)
+
+
+def parse_table(path):
+    table = Table()
+    with open(path, encoding="utf-8") as source:
+        for number, raw in enumerate(source, 1):
+            line = raw.strip()
+            if not line or line.startswith("#"):
+                continue
+            parse_table_line(table, line, f"{path}:{number}")
+    return table
+
+
+def parse_table_line(table, line, where):
+    try:
+        keyword, _, rest = line.partition(" ")
+        if keyword in NOTE_KINDS:
+            table.notes.append(f"{NOTE_KINDS[keyword]}: {json.loads(rest)}")
+            return
+        name, mode, text = line.split(" ", 2)
+        if mode not in ("exact", "prefix"):
+            raise ValueError(f"unknown match mode {mode!r}")
+        if name in table.cases:
+            raise ValueError(f"case {name} listed twice")
+        table.cases[name] = Expectation(mode, json.loads(text))
+    except ValueError as error:
+        sys.exit(f"{where}: malformed table line: {error}")
+
+
+@dataclass
+class Run:
+    exit_code: object
+    failures: dict
+    finished: bool
+    stderr: str
+
+
+def no_core_files():
+    # A variant that crashes must not leave a core file in the working directory.
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+
+def run_suite(command, scratch):
+    environment = dict(os.environ, TMPDIR=scratch)
+    # A session of its own, so that a run that overstays its bound is killed whole.
+    child = subprocess.Popen(command, env=environment, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, start_new_session=True,
+                             preexec_fn=no_core_files)
+    try:
+        out, err = child.communicate(timeout=RUN_BOUND_SECONDS)
+        exit_code = child.returncode
+    except subprocess.TimeoutExpired:
+        try:
+            os.killpg(child.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        out, err = child.communicate()
+        exit_code = f"killed after {RUN_BOUND_SECONDS} s"
+    failures, finished = read_events(out.decode("utf-8", "replace"))
+    return Run(exit_code, failures, finished, err.decode("utf-8", "replace"))
+
+
+def read_events(output):
+    failures = {}
+    finished = False
+    # Only a line feed ends an event; splitlines() would also split at U+2028 and kin.
+    for line in output.split("\n"):
+        try:
+            event = json.loads(line)
+        except ValueError:
+            continue
+        if event.get("type") == "suite" and event.get("event") in ("ok", "failed"):
+            finished = True
+        if event.get("type") == "test" and event.get("event") == "failed":
+            failures[event["name"]] = event.get("message", "").split("\n", 1)[0]
+    return failures, finished
+
+
+def shown(text):
+    return json.dumps(text, ensure_ascii=False)
+
+
+def verdict_problems(table, run):
+    problems = []
+    for name in sorted(set(table.cases) | set(run.failures)):
+        expected = table.cases.get(name)
+        actual = run.failures.get(name)
+        if expected is None:
+            problems.append(f"- {name}: failed, expected to pass\n    got: {shown(actual)}")
+        elif actual is None:
+            problems.append(f"- {name}: did not fail, expected to\n"
+                            f"    want {expected.mode}: {shown(expected.text)}")
+        elif not expected.matches(actual):
+            problems.append(f"- {name}: wrong first line\n"
+                            f"    want {expected.mode}: {shown(expected.text)}\n"
+                            f"    got:        {shown(actual)}")
+    if not run.finished:
+        problems.append("- the run did not report its end (no final suite event)")
+    wanted_exit = HARNESS_FAILED if table.cases else 0
+    if run.exit_code != wanted_exit:
+        problems.append(f"- exit status {run.exit_code}, expected {wanted_exit}")
+    return problems
+
+
+def processes_mentioning(scratch):
+    needle = os.fsencode(scratch)
+    found = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit() or int(entry) == os.getpid():
+            continue
+        for part in ("cmdline", "environ"):
+            try:
+                with open(f"/proc/{entry}/{part}", "rb") as source:
+                    if needle in source.read():
+                        found[int(entry)] = command_line_of(entry)
+                        break
+            except OSError:
+                continue
+    return found
+
+
+def command_line_of(pid):
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as source:
+            return source.read().replace(b"\0", b" ").decode("utf-8", "replace").strip()
+    except OSError:
+        return "?"
+
+
+def leftover_problems(scratch, stragglers):
+    problems = [f"- process {pid} remains: {line}" for pid, line in sorted(stragglers.items())]
+    problems += [f"- left in TMPDIR: {name}" for name in sorted(os.listdir(scratch))]
+    return problems
+
+
+def clean_up(scratch):
+    deadline = time.monotonic() + 5
+    while (found := processes_mentioning(scratch)) and time.monotonic() < deadline:
+        for pid in found:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
+        time.sleep(0.05)
+    shutil.rmtree(scratch, ignore_errors=True)
+
+
+def main(argv):
+    if len(argv) < 3:
+        sys.exit(__doc__)
+    executable, table_path, harness_args = argv[1], argv[2], argv[3:]
+    table = parse_table(table_path)
+    scratch = tempfile.mkdtemp(prefix="rook-fault-run-")
+    try:
+        command = [executable, "--format", "json", "--color", "never", *harness_args]
+        run = run_suite(command, scratch)
+        stragglers = processes_mentioning(scratch)
+        problems = verdict_problems(table, run) + leftover_problems(scratch, stragglers)
+    finally:
+        clean_up(scratch)
+    for note in table.notes:
+        print(f"note: {note}")
+    print(f"{len(run.failures)} case(s) failed, as listed in {os.path.basename(table_path)}"
+          if not problems else f"mismatch against {table_path}:")
+    for problem in problems:
+        print(problem)
+    if problems and run.stderr.strip():
+        print("harness stderr:\n" + run.stderr)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
