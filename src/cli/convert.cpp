@@ -71,7 +71,7 @@ template <class Variant>
 std::variant<Variant, ConversionError> convert_level(ParseTree&& result);
 
 template <class Member>
-Failure read_into(Member& target, ParseTree& result, const grammar::ArgSpec& spec) {
+Failure read_into(Member& target, ParseTree& result, const grammar::ArgumentDecl& decl) {
     using Traits = grammar::MemberTraits<Member>;
     if constexpr (Traits::absence == Absence::nested) {
         auto converted = convert_level<Member>(std::move(result));
@@ -80,23 +80,23 @@ Failure read_into(Member& target, ParseTree& result, const grammar::ArgSpec& spe
         }
         target = std::get<Member>(std::move(converted));
     } else if constexpr (Traits::absence == Absence::empty_list) {
-        target = take_all(result, spec.id);
+        target = take_all(result, decl.id);
     } else if constexpr (Traits::absence == Absence::optional) {
-        auto word = take_single(result, spec.id);
+        auto word = take_single(result, decl.id);
         if (!word) {
             return std::nullopt;
         }
-        auto converted = typed_value<typename Member::value_type>(spec.id, std::move(*word));
+        auto converted = typed_value<typename Member::value_type>(decl.id, std::move(*word));
         if (auto* error = std::get_if<ConversionError>(&converted)) {
             return std::move(*error);
         }
         target = std::get<typename Member::value_type>(std::move(converted));
     } else {
-        auto word = take_single(result, spec.id);
+        auto word = take_single(result, decl.id);
         if (!word) {
-            return missing_argument(spec.id);
+            return missing_argument(decl.id);
         }
-        auto converted = typed_value<Member>(spec.id, std::move(*word));
+        auto converted = typed_value<Member>(decl.id, std::move(*word));
         if (auto* error = std::get_if<ConversionError>(&converted)) {
             return std::move(*error);
         }
@@ -111,7 +111,7 @@ std::variant<Variant, ConversionError> build(const Cmd& cmd, ParseTree& result) 
     Failure failure;
     grammar::for_each_field(cmd, [&](const auto& field) {
         if (!failure) {
-            failure = read_into(value.*field.member, result, field.spec);
+            failure = read_into(value.*field.member, result, field.decl);
         }
     });
     if (failure) {

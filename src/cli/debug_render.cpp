@@ -30,7 +30,7 @@ std::string render(const Variant& command) {
                 const char* separator = " { ";
                 grammar::for_each_field(cmd, [&](const auto& field) {
                     out += separator;
-                    out += field.spec.id;
+                    out += field.decl.id;
                     out += ": ";
                     out += render_value(alternative.*field.member);
                     separator = ", ";

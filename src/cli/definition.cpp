@@ -15,7 +15,7 @@ namespace cli {
 
 namespace {
 
-using grammar::ArgSpec;
+using grammar::ArgumentDecl;
 using grammar::Form;
 using grammar::ValueType;
 
@@ -79,57 +79,57 @@ void add_value_check(CLI::Option& option, ValueType type) {
 // The words of a trailing list are collected by the subcommand itself (every
 // token from the first word on stays unparsed); the option only shows the list
 // in help and never takes a value.
-void add_trailing_list(CLI::App& app, const ArgSpec& spec) {
-    app.add_option(option_name(spec), CLI::callback_t{}, std::string(spec.help))
+void add_trailing_list(CLI::App& app, const ArgumentDecl& decl) {
+    app.add_option(option_name(decl), CLI::callback_t{}, std::string(decl.help))
         ->type_name("")
         ->expected(0, CLI::detail::expected_max_vector_size);
     app.prefix_command();
 }
 
-void add_positional(CLI::App& app, const ArgSpec& spec) {
+void add_positional(CLI::App& app, const ArgumentDecl& decl) {
     CLI::Option* option =
-        app.add_option(option_name(spec), CLI::callback_t{}, std::string(spec.help));
+        app.add_option(option_name(decl), CLI::callback_t{}, std::string(decl.help));
     option->type_name("");
-    option->required(spec.absence == grammar::Absence::required);
-    if (spec.absence == grammar::Absence::defaulted) {
-        option->default_str(std::string(spec.default_value));
+    option->required(decl.absence == grammar::Absence::required);
+    if (decl.absence == grammar::Absence::defaulted) {
+        option->default_str(std::string(decl.default_value));
     }
-    add_value_check(*option, spec.type);
+    add_value_check(*option, decl.type);
 }
 
-void add_flag(CLI::App& app, const ArgSpec& spec) {
-    const std::string help(spec.help);
-    app.add_flag(option_name(spec), help)->disable_flag_override();
+void add_flag(CLI::App& app, const ArgumentDecl& decl) {
+    const std::string help(decl.help);
+    app.add_flag(option_name(decl), help)->disable_flag_override();
 }
 
-void add_named_value(CLI::App& app, const ArgSpec& spec) {
-    std::string names = option_name(spec);
-    if (spec.short_name != '\0') {
-        names = std::string{'-', spec.short_name, ','} + names;
+void add_named_value(CLI::App& app, const ArgumentDecl& decl) {
+    std::string names = option_name(decl);
+    if (decl.short_name != '\0') {
+        names = std::string{'-', decl.short_name, ','} + names;
     }
-    CLI::Option* option = app.add_option(names, CLI::callback_t{}, std::string(spec.help));
-    option->type_name(upper_case(spec.id));
-    if (spec.absence == grammar::Absence::defaulted) {
-        option->default_str(std::string(spec.default_value));
+    CLI::Option* option = app.add_option(names, CLI::callback_t{}, std::string(decl.help));
+    option->type_name(upper_case(decl.id));
+    if (decl.absence == grammar::Absence::defaulted) {
+        option->default_str(std::string(decl.default_value));
     }
-    add_value_check(*option, spec.type);
+    add_value_check(*option, decl.type);
 }
 
-void add_argument(CLI::App& app, const ArgSpec& spec) {
-    if (spec.type == ValueType::text_list) {
-        add_trailing_list(app, spec);
-    } else if (spec.form == Form::positional) {
-        add_positional(app, spec);
-    } else if (spec.type == ValueType::flag) {
-        add_flag(app, spec);
+void add_argument(CLI::App& app, const ArgumentDecl& decl) {
+    if (decl.type == ValueType::text_list) {
+        add_trailing_list(app, decl);
+    } else if (decl.form == Form::positional) {
+        add_positional(app, decl);
+    } else if (decl.type == ValueType::flag) {
+        add_flag(app, decl);
     } else {
-        add_named_value(app, spec);
+        add_named_value(app, decl);
     }
 }
 
-void add_exclusion(CLI::App& app, const ArgSpec& spec) {
-    if (!spec.excludes.empty()) {
-        app.get_option(option_name(spec))->excludes(app.get_option(long_form(spec.excludes)));
+void add_exclusion(CLI::App& app, const ArgumentDecl& decl) {
+    if (!decl.excludes.empty()) {
+        app.get_option(option_name(decl))->excludes(app.get_option(long_form(decl.excludes)));
     }
 }
 
@@ -152,7 +152,7 @@ void add_field(CLI::App& app, const Field& field) {
         app.require_subcommand(1, 1);
         add_subcommands(app, grammar::GrammarOf<Member>::table);
     } else {
-        add_argument(app, field.spec);
+        add_argument(app, field.decl);
     }
 }
 
@@ -166,7 +166,7 @@ void add_subcommand(CLI::App& parent, const Cmd& cmd) {
         sub->alias(std::string(cmd.alias));
     }
     grammar::for_each_field(cmd, [&](const auto& field) { add_field(*sub, field); });
-    grammar::for_each_field(cmd, [&](const auto& field) { add_exclusion(*sub, field.spec); });
+    grammar::for_each_field(cmd, [&](const auto& field) { add_exclusion(*sub, field.decl); });
 }
 
 template <class Table>
@@ -177,8 +177,8 @@ void add_subcommands(CLI::App& parent, const Table& table) {
 
 }  // namespace
 
-std::string option_name(const ArgSpec& spec) {
-    return spec.form == Form::named ? long_form(spec.id) : upper_case(spec.id);
+std::string option_name(const ArgumentDecl& decl) {
+    return decl.form == Form::named ? long_form(decl.id) : upper_case(decl.id);
 }
 
 std::unique_ptr<CLI::App> make_definition() {

@@ -24,6 +24,6 @@ std::unique_ptr<CLI::App> make_definition();
 
 // The name under which the definition holds an argument: "ID" for a
 // positional, "--session-id" for a named one.
-std::string option_name(const grammar::ArgSpec& spec);
+std::string option_name(const grammar::ArgumentDecl& decl);
 
 }  // namespace cli

@@ -23,7 +23,7 @@ enum class Form { positional, named, subcommands };
 enum class Absence { required, defaulted, optional, empty_list, nested };
 enum class ValueType { text, u64, u32, flag, path, text_list, subcommands };
 
-struct ArgSpec {
+struct ArgumentDecl {
     std::string_view id;
     Form form = Form::positional;
     ValueType type = ValueType::text;
@@ -92,27 +92,27 @@ struct Field {
     using member_type = Member;
 
     Member Owner::*member;
-    ArgSpec spec;
+    ArgumentDecl decl;
 
     constexpr Field or_default(std::string_view value) const {
         Field copy = *this;
-        copy.spec.absence = Absence::defaulted;
-        copy.spec.default_value = value;
+        copy.decl.absence = Absence::defaulted;
+        copy.decl.default_value = value;
         return copy;
     }
     constexpr Field help(std::string_view text) const {
         Field copy = *this;
-        copy.spec.help = text;
+        copy.decl.help = text;
         return copy;
     }
     constexpr Field short_name(char letter) const {
         Field copy = *this;
-        copy.spec.short_name = letter;
+        copy.decl.short_name = letter;
         return copy;
     }
     constexpr Field excludes(std::string_view other_id) const {
         Field copy = *this;
-        copy.spec.excludes = other_id;
+        copy.decl.excludes = other_id;
         return copy;
     }
 };
@@ -120,15 +120,15 @@ struct Field {
 template <class Owner, class Member>
 constexpr Field<Owner, Member> make_field(Member Owner::*member, std::string_view id, Form form) {
     using Traits = MemberTraits<Member>;
-    ArgSpec spec;
-    spec.id = id;
-    spec.form = form;
-    spec.type = Traits::type;
-    spec.absence = Traits::absence;
+    ArgumentDecl decl;
+    decl.id = id;
+    decl.form = form;
+    decl.type = Traits::type;
+    decl.absence = Traits::absence;
     if constexpr (std::is_same_v<Member, bool>) {
-        spec.default_value = "false";
+        decl.default_value = "false";
     }
-    return {member, spec};
+    return {member, decl};
 }
 
 template <class Owner, class Member>

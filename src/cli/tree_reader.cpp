@@ -11,24 +11,24 @@ namespace cli {
 namespace {
 
 using grammar::Absence;
-using grammar::ArgSpec;
+using grammar::ArgumentDecl;
 using grammar::ValueType;
 
 using Values = decltype(ParseTree::values);
 
-void read_values(const CLI::App& app, const ArgSpec& spec, Values& values) {
-    const std::string id(spec.id);
-    if (spec.type == ValueType::text_list) {
+void read_values(const CLI::App& app, const ArgumentDecl& decl, Values& values) {
+    const std::string id(decl.id);
+    if (decl.type == ValueType::text_list) {
         values[id] = trailing_words(app);
         return;
     }
-    const CLI::Option* option = app.get_option(option_name(spec));
-    if (spec.type == ValueType::flag) {
+    const CLI::Option* option = app.get_option(option_name(decl));
+    if (decl.type == ValueType::flag) {
         values[id] = {option->count() > 0 ? "true" : "false"};
     } else if (!option->results().empty()) {
         values[id] = option->results();
-    } else if (spec.absence == Absence::defaulted) {
-        values[id] = {std::string(spec.default_value)};
+    } else if (decl.absence == Absence::defaulted) {
+        values[id] = {std::string(decl.default_value)};
     }
 }
 
@@ -43,7 +43,7 @@ ParseTree read_command(const CLI::App& app, const Cmd& cmd) {
         if constexpr (grammar::MemberTraits<Member>::type == ValueType::subcommands) {
             node.subcommand = read_level(app, grammar::GrammarOf<Member>::table).subcommand;
         } else {
-            read_values(app, field.spec, node.values);
+            read_values(app, field.decl, node.values);
         }
     });
     return node;

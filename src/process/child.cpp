@@ -22,8 +22,8 @@ namespace process::detail {
 namespace {
 
 struct Pipe {
-    UniqueFd read;
-    UniqueFd write;
+    posix::UniqueFd read;
+    posix::UniqueFd write;
 };
 
 struct ChildPipes {
@@ -91,8 +91,8 @@ int open_pipe(Pipe& pipe) {
     if (pipe2(ends, O_CLOEXEC) != 0) {
         return errno;
     }
-    pipe.read = UniqueFd(above_standard_streams(ends[0]));
-    pipe.write = UniqueFd(above_standard_streams(ends[1]));
+    pipe.read = posix::UniqueFd(above_standard_streams(ends[0]));
+    pipe.write = posix::UniqueFd(above_standard_streams(ends[1]));
     return pipe.read && pipe.write ? 0 : errno;
 }
 
@@ -195,7 +195,7 @@ std::variant<Child, SpawnError> Child::spawn(const Command& command) {
         return os_error(rc);
     }
     Child child(pid, std::move(pipes.output.read), std::move(pipes.error.read));
-    child.exit_ = UniqueFd(open_pidfd(pid));
+    child.exit_ = posix::UniqueFd(open_pidfd(pid));
     if (!child.exit_) {
         return os_error(errno);
     }

@@ -11,7 +11,7 @@
 #include <variant>
 
 #include "process/run.hpp"
-#include "process/unique_fd.hpp"
+#include "posix/unique_fd.hpp"
 
 namespace process::detail {
 
@@ -35,13 +35,13 @@ public:
     int reap();
 
 private:
-    Child(pid_t pid, UniqueFd output, UniqueFd error)
+    Child(pid_t pid, posix::UniqueFd output, posix::UniqueFd error)
         : pid_(pid), output_(std::move(output)), error_(std::move(error)) {}
 
     pid_t pid_;
-    UniqueFd output_;
-    UniqueFd error_;
-    UniqueFd exit_;
+    posix::UniqueFd output_;
+    posix::UniqueFd error_;
+    posix::UniqueFd exit_;
 };
 
 }  // namespace process::detail

@@ -13,7 +13,7 @@
 
 #include "process/run.hpp"
 #include "process/spawn_lock.hpp"
-#include "process/unique_fd.hpp"
+#include "posix/unique_fd.hpp"
 
 namespace process {
 
@@ -66,7 +66,7 @@ std::error_code copy_bytes(int from, int to) {
 // Writes the copy; no child can be spawned while the written file is open.
 std::error_code write_copy(int from, mode_t permissions, std::string& temporary) {
     std::unique_lock lock(detail::spawn_lock());
-    detail::UniqueFd to(mkostemp(temporary.data(), O_CLOEXEC));
+    posix::UniqueFd to(mkostemp(temporary.data(), O_CLOEXEC));
     if (!to) {
         temporary.clear();
         return last_error();
@@ -85,7 +85,7 @@ std::error_code write_copy(int from, mode_t permissions, std::string& temporary)
 
 std::error_code copy_executable(const std::filesystem::path& from,
                                 const std::filesystem::path& to) {
-    detail::UniqueFd source(open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    posix::UniqueFd source(open(from.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
     if (!source || fstat(source.get(), &info) != 0) {
         return last_error();

@@ -38,7 +38,7 @@ struct StopEvent {
           failed(stop.stop_possible() && !fd ? errno : 0),
           on_stop(stop, Signal{fd.get()}) {}
 
-    detail::UniqueFd fd;
+    posix::UniqueFd fd;
     int failed;
     std::stop_callback<Signal> on_stop;
 };

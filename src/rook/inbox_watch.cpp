@@ -42,7 +42,7 @@ int sleep_milliseconds(std::optional<Clock::time_point> deadline) {
 }  // namespace
 
 Result<InboxWatch> InboxWatch::open(const fs::path& inbox) {
-    UniqueFd fd(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+    posix::UniqueFd fd(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
     if (!fd) {
         return Error{std::string("cannot watch inbox: ") + std::strerror(errno)};
     }

@@ -13,7 +13,7 @@
 #include <variant>
 
 #include "rook/error.hpp"
-#include "rook/unique_fd.hpp"
+#include "posix/unique_fd.hpp"
 
 namespace rook {
 
@@ -35,7 +35,7 @@ public:
     InboxEvent next(std::optional<std::chrono::steady_clock::time_point> deadline);
 
 private:
-    InboxWatch(UniqueFd fd, std::filesystem::path inbox, std::set<std::string> known)
+    InboxWatch(posix::UniqueFd fd, std::filesystem::path inbox, std::set<std::string> known)
         : fd_(std::move(fd)), inbox_(std::move(inbox)), known_(std::move(known)) {}
 
     // Reads pending notifications; false once the inbox is gone.
@@ -43,7 +43,7 @@ private:
     void consider(const std::string& name);
     void rescan();
 
-    UniqueFd fd_;
+    posix::UniqueFd fd_;
     std::filesystem::path inbox_;
     std::set<std::string> known_;
     std::deque<std::string> pending_;

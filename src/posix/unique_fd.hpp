@@ -1,11 +1,12 @@
-// Sole owner of a file descriptor: closes it on release.
+// Sole owner of a file descriptor: closes it on release. Shared by the process
+// runner and the reference program, which otherwise have nothing in common.
 #pragma once
 
 #include <unistd.h>
 
 #include <utility>
 
-namespace process::detail {
+namespace posix {
 
 class UniqueFd {
 public:
@@ -36,4 +37,4 @@ private:
     int fd_ = -1;
 };
 
-}  // namespace process::detail
+}  // namespace posix
