@@ -29,10 +29,10 @@ void try_parse_legacy_wrapper(benchmark::State& state) {
 }
 
 void try_parse_options_and_list(benchmark::State& state) {
-    parse_each_time(state,
-                    {"rook", "new-alarm", "--message-file=body.txt", "me", "5m", "--", "wake",
-                     "up", "-h"},
-                    true);
+    parse_each_time(
+        state,
+        {"rook", "new-alarm", "--message-file=body.txt", "me", "5m", "--", "wake", "up", "-h"},
+        true);
 }
 
 void try_parse_top_level_help(benchmark::State& state) {

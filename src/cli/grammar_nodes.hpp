@@ -49,7 +49,8 @@ constexpr auto arguments_of(const Cmd& cmd) {
     std::size_t at = 0;
     std::apply(
         [&](const auto&... field) {
-            ((opens_level<std::remove_cvref_t<decltype(field)>> ? void() : void(out[at++] = field.decl)),
+            ((opens_level<std::remove_cvref_t<decltype(field)>> ? void()
+                                                                : void(out[at++] = field.decl)),
              ...);
         },
         cmd.fields);
@@ -79,8 +80,9 @@ template <class Variant, std::size_t I>
 struct CommandNode {
     static constexpr const auto& cmd = std::get<I>(grammar::GrammarOf<Variant>::table);
     static constexpr auto arguments = arguments_of(cmd);
-    static constexpr Node node{cmd.name, cmd.alias, cmd.about, cmd.hidden, arguments,
-                              level_below(std::type_identity<decltype(cmd.fields)>{})};
+    static constexpr Node node{cmd.name,  cmd.alias,
+                               cmd.about, cmd.hidden,
+                               arguments, level_below(std::type_identity<decltype(cmd.fields)>{})};
 };
 
 template <class Variant>
@@ -120,13 +122,17 @@ inline constexpr std::array<grammar::ArgumentDecl, 1> help_arguments = {subcomma
 
 }  // namespace nodes_detail
 
-inline constexpr Node root_node{grammar::program_name, {}, grammar::program_about, false, {},
+inline constexpr Node root_node{grammar::program_name,
+                                {},
+                                grammar::program_about,
+                                false,
+                                {},
                                 nodes_detail::Level<Commands>::nodes};
 
 // The `help` subcommand of every command that has subcommands: its words name
 // the subcommand whose help page to show.
-inline constexpr Node help_node{"help", {}, grammar::help_subcommand_about, false,
-                                nodes_detail::help_arguments, {}};
+inline constexpr Node help_node{
+    "help", {}, grammar::help_subcommand_about, false, nodes_detail::help_arguments, {}};
 
 inline constexpr grammar::ArgumentDecl help_flag =
     nodes_detail::builtin_flag("help", 'h', grammar::help_flag_help);

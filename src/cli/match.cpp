@@ -1,7 +1,6 @@
 #include "cli/match.hpp"
 
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -10,8 +9,8 @@
 #include "cli/argument_names.hpp"
 #include "cli/fault_messages.hpp"
 #include "cli/level_state.hpp"
+#include "cli/node_lookup.hpp"
 #include "cli/value_checks.hpp"
-#include "text/utf8.hpp"
 
 namespace cli {
 
@@ -36,31 +35,6 @@ std::size_t character_length(std::string_view text) {
         }
     }
     return length;
-}
-
-// True when `name`, as typed after "--", is the long form of `id`.
-bool spells(std::string_view name, std::string_view id) {
-    if (name.size() != id.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < id.size(); ++i) {
-        if (name[i] != (id[i] == '_' ? '-' : id[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-const Node* find_subcommand(const Node& node, std::string_view name) {
-    for (const Node& sub : node.subcommands) {
-        if (sub.name == name || (!sub.alias.empty() && sub.alias == name)) {
-            return &sub;
-        }
-    }
-    if (name == help_node.name && !node.subcommands.empty()) {
-        return &help_node;
-    }
-    return nullptr;
 }
 
 class Matcher {
@@ -108,7 +82,7 @@ class Matcher {
         const std::string_view body = token.substr(2);
         const std::size_t equals = body.find('=');
         const std::string_view name = body.substr(0, equals);
-        const ArgumentDecl* decl = find_named([&](const ArgumentDecl& d) { return spells(name, d.id); });
+        const ArgumentDecl* decl = find_long_option(*levels_.back().node, name);
         if (decl == nullptr) {
             return fault(ErrorKind::unknown_argument, fault_message::unexpected(token));
         }
@@ -123,9 +97,7 @@ class Matcher {
     Step short_options(std::string_view token) {
         for (std::size_t at = 1; at < token.size();) {
             const std::string_view letter = token.substr(at, character_length(token.substr(at)));
-            const ArgumentDecl* decl = find_named([&](const ArgumentDecl& d) {
-                return letter.size() == 1 && d.short_name != '\0' && d.short_name == letter.front();
-            });
+            const ArgumentDecl* decl = find_short_option(*levels_.back().node, letter);
             if (decl == nullptr) {
                 return fault(ErrorKind::unknown_argument,
                              fault_message::unexpected("-" + std::string(letter)));
@@ -136,34 +108,18 @@ class Matcher {
             at += letter.size();
             const std::string_view rest = token.substr(at);
             if (decl->type != ValueType::flag) {
-                return option(*decl, rest.empty() ? std::nullopt
-                                                  : std::optional(rest.starts_with('=')
-                                                                      ? rest.substr(1)
-                                                                      : rest));
+                return option(*decl,
+                              rest.empty()
+                                  ? std::nullopt
+                                  : std::optional(rest.starts_with('=') ? rest.substr(1) : rest));
             }
             // A flag followed by "=" is given a value, which is a fault.
-            if (Step stop = option(*decl, rest.starts_with('=') ? std::optional(rest.substr(1))
-                                                                : std::nullopt)) {
+            if (Step stop = option(
+                    *decl, rest.starts_with('=') ? std::optional(rest.substr(1)) : std::nullopt)) {
                 return stop;
             }
         }
         return {};
-    }
-
-    template <class Matches>
-    const ArgumentDecl* find_named(Matches&& matches) const {
-        if (matches(help_flag)) {
-            return &help_flag;
-        }
-        if (levels_.size() == 1 && matches(version_flag)) {
-            return &version_flag;
-        }
-        for (const ArgumentDecl& decl : levels_.back().node->arguments) {
-            if (decl.form == grammar::Form::named && matches(decl)) {
-                return &decl;
-            }
-        }
-        return nullptr;
     }
 
     Step option(const ArgumentDecl& decl, std::optional<std::string_view> attached) {
@@ -179,7 +135,8 @@ class Matcher {
             }
         }
         if (!levels_.back().give(decl)) {
-            return fault(ErrorKind::argument_conflict, fault_message::given_twice(long_form(decl.id)));
+            return fault(ErrorKind::argument_conflict,
+                         fault_message::given_twice(long_form(decl.id)));
         }
         if (decl.type == ValueType::flag) {
             return {};
@@ -238,36 +195,10 @@ class Matcher {
     }
 
     Step value(const ArgumentDecl& decl, std::string_view text) {
-        if (std::optional<MatchStop> problem = value_fault(decl, text)) {
-            return problem;
+        if (std::optional<ValueFault> problem = check_value(decl, text)) {
+            return fault(problem->kind, std::move(problem->message));
         }
         levels_.back().add_value(decl, text);
-        return {};
-    }
-
-    Step value_fault(const ArgumentDecl& decl, std::string_view text) const {
-        std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
-        switch (decl.type) {
-            case ValueType::text:
-            case ValueType::text_list:
-                if (!text::is_valid_utf8(text)) {
-                    return fault(ErrorKind::invalid_utf8, std::string(invalid_utf8_message));
-                }
-                return {};
-            case ValueType::u32:
-                max = std::numeric_limits<std::uint32_t>::max();
-                [[fallthrough]];
-            case ValueType::u64:
-                if (const std::string problem = decimal_problem(text, max); !problem.empty()) {
-                    return fault(ErrorKind::invalid_value,
-                                 fault_message::invalid_value(decl, text, problem));
-                }
-                return {};
-            case ValueType::path:
-            case ValueType::flag:
-            case ValueType::subcommands:
-                return {};
-        }
         return {};
     }
 
