@@ -3,7 +3,7 @@
 # As root it runs apt-get itself; otherwise it prints the one command to run.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build make nlohmann-json3-dev libcli11-dev
+packages=(g++ cmake ninja-build make nlohmann-json3-dev
           libgtest-dev libgmock-dev libbenchmark-dev python3)
 
 missing=()

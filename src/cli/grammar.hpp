@@ -1,8 +1,8 @@
 // The `rook` command grammar: the top-level settings and, in declaration
 // order, every subcommand with its about text, visibility, alias and
 // arguments. This is the only place where subcommands and arguments are
-// described; the parser definition, the parse-tree reading, the conversion and
-// the debug rendering are derived from it.
+// described; the matcher's tables, the help pages, the conversion and the
+// debug rendering are derived from it.
 #pragma once
 
 #include <string_view>

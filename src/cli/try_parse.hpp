@@ -1,6 +1,7 @@
-// Parsing a `rook` argument vector into a `Cli` value. The command definition
-// is built anew for every call; failures, help and version requests come back
-// as a `ParseError` value. Nothing is printed and the process never ends here.
+// Parsing a `rook` argument vector into a `Cli` value. The grammar is the
+// static table of grammar_nodes.hpp, so a parse builds nothing to describe
+// it; failures, help and version requests come back as a `ParseError` value.
+// Nothing is printed and the process never ends here.
 #pragma once
 
 #include <span>

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
+
+#include "cli/fault_messages.hpp"
+#include "text/utf8.hpp"
 
 namespace cli {
 
@@ -37,6 +41,32 @@ std::string decimal_problem(std::string_view word, std::uint64_t max) {
         return "number too large to fit in target type (max " + std::to_string(max) + ")";
     }
     return {};
+}
+
+std::optional<ValueFault> check_value(const grammar::ArgumentDecl& decl, std::string_view text) {
+    std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
+    switch (decl.type) {
+        case grammar::ValueType::text:
+        case grammar::ValueType::text_list:
+            if (!text::is_valid_utf8(text)) {
+                return ValueFault{ErrorKind::invalid_utf8, std::string(invalid_utf8_message)};
+            }
+            return std::nullopt;
+        case grammar::ValueType::u32:
+            max = std::numeric_limits<std::uint32_t>::max();
+            [[fallthrough]];
+        case grammar::ValueType::u64:
+            if (const std::string problem = decimal_problem(text, max); !problem.empty()) {
+                return ValueFault{ErrorKind::invalid_value,
+                                  fault_message::invalid_value(decl, text, problem)};
+            }
+            return std::nullopt;
+        case grammar::ValueType::path:
+        case grammar::ValueType::flag:
+        case grammar::ValueType::subcommands:
+            return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 }  // namespace cli

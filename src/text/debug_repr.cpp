@@ -29,6 +29,12 @@ std::string escape_character(unsigned char c) {
     return std::string(1, static_cast<char>(c));
 }
 
+// U+0080 to U+009F, written in UTF-8 as C2 80 to C2 9F.
+bool is_c1_control(std::string_view character) {
+    const auto second = static_cast<unsigned char>(character[1]);
+    return static_cast<unsigned char>(character[0]) == 0xC2 && second >= 0x80 && second <= 0x9F;
+}
+
 }  // namespace
 
 std::string quoted(std::string_view value) {
@@ -46,7 +52,11 @@ std::string quoted(std::string_view value) {
                !is_valid_utf8(value.substr(at, length))) {
             ++length;
         }
-        if (length <= 4 && at + length <= value.size()) {
+        const bool well_formed = length <= 4 && at + length <= value.size();
+        if (well_formed && length == 2 && is_c1_control(value.substr(at, 2))) {
+            out += hex_escape("\\u{%x}", static_cast<unsigned char>(value[at + 1]));
+            at += length;
+        } else if (well_formed) {
             out.append(value.substr(at, length));
             at += length;
         } else {

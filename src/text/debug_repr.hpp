@@ -14,7 +14,8 @@
 namespace text {
 
 // `value` in double quotes; backslashes and double quotes are escaped, control
-// characters written as \n, \r, \t, \0 or \u{..}, bytes that are not UTF-8 as \x...
+// characters (C0, DEL and C1) written as \n, \r, \t, \0 or \u{..}, bytes that
+// are not UTF-8 as \x...
 std::string quoted(std::string_view value);
 
 inline std::string debug(bool value) { return value ? "true" : "false"; }

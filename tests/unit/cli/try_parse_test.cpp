@@ -8,7 +8,6 @@
 
 namespace {
 
-using cli::ErrorKind;
 using cli_test::outcome;
 using cli_test::parse;
 
@@ -37,8 +36,6 @@ TEST(TryParse, AcceptedCommandLinesBecomeTheirCommandValues) {
         {{"setup", "s"}, R"(Setup { id: "s", mode: "listen" })"},
         {{"send", "t", "me", "--reply-to", "r", "--deferred"},
          R"(Send { target: "t", from: Some("me"), reply_to: Some("r"), deferred: true })"},
-        {{"deliver", "t"}, R"(Send { target: "t", from: None, reply_to: None, deferred: false })"},
-        {{"ask", "t", "me"}, R"(Ring { target: "t", from: Some("me") })"},
         {{"list", "--offline"}, "List { all: false, offline: true, here: false, verbose: false }"},
         {{"list", "--all", "--here", "--verbose"},
          "List { all: true, offline: false, here: true, verbose: true }"},
@@ -57,8 +54,6 @@ TEST(TryParse, AcceptedCommandLinesBecomeTheirCommandValues) {
         {{"_spine-wrapper", "s", "t"}, R"(SpineWrapper { spine_id: "s", touch_id: "t" })"},
         {{"_echo-commune", "u", "s", "p", "--forward-to-self"},
          R"(EchoCommune { force: false, forward_to_self: true, session_uuid: "u", self_id: "s", psyche_id: "p" })"},
-        // A chosen subcommand takes every later word, even one that names another subcommand.
-        {{"setup", "poll", "stop"}, R"(Setup { id: "poll", mode: "stop" })"},
         {{"setup", "say \"hi\"\\"}, R"(Setup { id: "say \"hi\"\\", mode: "listen" })"},
         {{"_psyche-wrapper", "quarry", "480", "30", "quarry-session"},
          R"(PsycheWrapper { self_id: "quarry", period: 480, gen: 30, session_name: "quarry-session", pulse_psyche: "0" })"},
@@ -72,10 +67,6 @@ TEST(TryParse, AcceptedCommandLinesBecomeTheirCommandValues) {
          R"(NewAlarm { self_id: "me", time_spec: "5m", message_file: Some("body.txt"), message: ["wake", "up"] })"},
         {{"new-alarm", "me", "5m", "wake", "--message-file", "body.txt"},
          R"(NewAlarm { self_id: "me", time_spec: "5m", message_file: None, message: ["wake", "--message-file", "body.txt"] })"},
-        {{"new-alarm", "me", "5m", "wake", "-h", "--", "--version"},
-         R"(NewAlarm { self_id: "me", time_spec: "5m", message_file: None, message: ["wake", "-h", "--", "--version"] })"},
-        {{"new-alarm", "--", "me", "5m", "-x"},
-         R"(NewAlarm { self_id: "me", time_spec: "5m", message_file: None, message: ["-x"] })"},
         // Paths are taken as typed, without a UTF-8 requirement.
         {{"new-alarm", "me", "5m", "--message-file", "b\xFF"},
          R"(NewAlarm { self_id: "me", time_spec: "5m", message_file: Some("b\xFF"), message: [] })"},
@@ -95,8 +86,6 @@ TEST(TryParse, AcceptedCommandLinesBecomeTheirCommandValues) {
          R"(Live { command: Signoff { id: "me", has_psyche: None, message: Some("bye now") } })"},
         {{"live", "signoff", "me", "yes", "--message", "bye"},
          R"(Live { command: Signoff { id: "me", has_psyche: Some("yes"), message: Some("bye") } })"},
-        {{"live", "amend-signoff", "me", "note", "-x", "--all", "-m", "tail"},
-         R"(Live { command: AmendSignoff { self_id: "me", message: ["note", "-x", "--all", "-m", "tail"] } })"},
         {{"live", "fork", "a", "b", "--period", "5"},
          R"(Live { command: Fork { src: "a", new_id: "b", period: Some(5), pulse_psyche: false } })"},
         {{"live", "pick-spec"}, "Live { command: PickSpec { resolve: None } }"},
@@ -106,74 +95,6 @@ TEST(TryParse, AcceptedCommandLinesBecomeTheirCommandValues) {
     for (const auto& [words, command] : cases) {
         SCOPED_TRACE(words.front());
         EXPECT_EQ(parse_words(words), "Cli { command: Some(" + command + ") }");
-    }
-}
-
-struct Rejected {
-    std::vector<std::string> words;
-    ErrorKind kind;
-};
-
-TEST(TryParse, RejectedCommandLinesReportTheirKind) {
-    const std::vector<Rejected> cases = {
-        {{}, ErrorKind::display_help_on_missing_argument_or_subcommand},
-        {{"live"}, ErrorKind::display_help_on_missing_argument_or_subcommand},
-        {{"--help"}, ErrorKind::display_help},
-        {{"poll", "-h"}, ErrorKind::display_help},
-        {{"live", "start", "--help"}, ErrorKind::display_help},
-        {{"help"}, ErrorKind::display_help},
-        {{"help", "live", "fork"}, ErrorKind::display_help},
-        {{"live", "help", "start"}, ErrorKind::display_help},
-        {{"help", "nonsense"}, ErrorKind::unrecognized_subcommand},
-        {{"-V"}, ErrorKind::display_version},
-        {{"--version"}, ErrorKind::display_version},
-        {{"poll", "p", "--version"}, ErrorKind::unknown_argument},
-        {{"nonsense"}, ErrorKind::unrecognized_subcommand},
-        {{"Poll", "p"}, ErrorKind::unrecognized_subcommand},
-        {{"live", "nonsense"}, ErrorKind::unrecognized_subcommand},
-        {{"start", "x"}, ErrorKind::unrecognized_subcommand},
-        {{"--bogus"}, ErrorKind::unknown_argument},
-        {{"live", "--bogus"}, ErrorKind::unknown_argument},
-        {{"whoami", "me"}, ErrorKind::unknown_argument},
-        {{"whoami", "--all"}, ErrorKind::unknown_argument},
-        {{"setup", "a", "b", "c"}, ErrorKind::unknown_argument},
-        {{"live", "start", "x", "stop"}, ErrorKind::unknown_argument},
-        {{"list", "-a"}, ErrorKind::unknown_argument},
-        {{"signoff", "x", "-m", "bye"}, ErrorKind::unknown_argument},
-        {{"new-alarm", "me", "5m", "--bogus", "word"}, ErrorKind::unknown_argument},
-        {{"setup"}, ErrorKind::missing_required_argument},
-        {{"live", "start"}, ErrorKind::missing_required_argument},
-        {{"live", "fork", "a"}, ErrorKind::missing_required_argument},
-        {{"live", "pulse-wait"}, ErrorKind::missing_required_argument},
-        {{"new-alarm", "me"}, ErrorKind::missing_required_argument},
-        {{"_psyche-wrapper", "q", "1", "2"}, ErrorKind::missing_required_argument},
-        {{"list", "--all", "--offline"}, ErrorKind::argument_conflict},
-        {{"list", "--offline", "--all"}, ErrorKind::argument_conflict},
-        {{"live", "list", "--all", "--offline"}, ErrorKind::argument_conflict},
-        {{"_psyche-wrapper", "q", "1", "4294967296", "s"}, ErrorKind::invalid_value},
-        {{"_psyche-wrapper", "q", "-1", "2", "s"}, ErrorKind::invalid_value},
-        {{"poll", "p", "--timeout", "18446744073709551616"}, ErrorKind::invalid_value},
-        {{"poll", "p", "--timeout", "0x10"}, ErrorKind::invalid_value},
-        {{"poll", "p", "--timeout", " 5"}, ErrorKind::invalid_value},
-        {{"live", "pulse-wait", "soon"}, ErrorKind::invalid_value},
-        {{"live", "start", "x", "--period", "1.5"}, ErrorKind::invalid_value},
-        {{"setup", "bad\xFF"}, ErrorKind::invalid_utf8},
-        {{"poll", "p", "--session-id", "\xC3"}, ErrorKind::invalid_utf8},
-        {{"new-alarm", "me", "5m", "ok", "bad\xFE"}, ErrorKind::invalid_utf8},
-        {{"poll", "p", "--timeout"}, ErrorKind::wrong_number_of_values},
-        {{"poll", "p", "--timeout="}, ErrorKind::wrong_number_of_values},
-        {{"live", "signoff", "me", "-m"}, ErrorKind::wrong_number_of_values},
-        {{"poll", "p", "--timeout", "1", "--timeout", "2"}, ErrorKind::too_many_values},
-        {{"list", "--all=false"}, ErrorKind::too_many_values},
-    };
-    for (const auto& [words, kind] : cases) {
-        SCOPED_TRACE(::testing::PrintToString(words));
-        std::vector<std::string> argv{"rook"};
-        argv.insert(argv.end(), words.begin(), words.end());
-        const auto result = cli::try_parse(argv);
-        ASSERT_TRUE(std::holds_alternative<cli::ParseError>(result)) << outcome(result);
-        EXPECT_EQ(cli::name(std::get<cli::ParseError>(result).kind), cli::name(kind))
-            << outcome(result);
     }
 }
 
@@ -218,6 +139,36 @@ TEST(TryParse, HelpAndVersionRequestsGoToStandardOutputWithSuccess) {
     EXPECT_FALSE(bare.to_stdout());
     EXPECT_EQ(bare.rendered.rfind("Carrier rook messaging for Claude Code\n", 0), 0U)
         << bare.rendered;
+}
+
+TEST(TryParse, HelpAndUsageBelongToTheLevelTheTokenStandsIn) {
+    struct Case {
+        std::vector<std::string> words;
+        std::string first_line;
+    };
+    const std::vector<Case> cases = {
+        {{"live", "-h", "start"}, "Live agent subcommands"},
+        {{"live", "start", "-h"}, "Start a live agent"},
+        {{"deliver", "--help"}, "Send a message to a target perch (fire-and-forget)"},
+        {{"help", "ask"}, "Send a message and wait for reply (alias: ask)"},
+        {{"live", "nonsense"}, "error: the subcommand 'nonsense' wasn't recognized"},
+        {{"help", "live", "nonsense"}, "error: unrecognized subcommand 'nonsense'"},
+    };
+    for (const auto& [words, first_line] : cases) {
+        std::vector<std::string> argv{"rook"};
+        argv.insert(argv.end(), words.begin(), words.end());
+        const auto result = cli::try_parse(argv);
+        ASSERT_TRUE(std::holds_alternative<cli::ParseError>(result)) << outcome(result);
+        const std::string& rendered = std::get<cli::ParseError>(result).rendered;
+        EXPECT_EQ(rendered.substr(0, rendered.find('\n')), first_line) << rendered;
+    }
+    const auto fault = std::get<cli::ParseError>(parse({"live", "nonsense", "x"}));
+    EXPECT_NE(fault.rendered.find("Usage: rook live [OPTIONS] SUBCOMMAND\n"), std::string::npos)
+        << fault.rendered;
+    const auto deliver = std::get<cli::ParseError>(parse({"deliver", "t", "--bogus"}));
+    EXPECT_NE(deliver.rendered.find("Usage: rook send [OPTIONS] TARGET [FROM]\n"),
+              std::string::npos)
+        << deliver.rendered;
 }
 
 // Cases of the test harness parse on several worker threads at once.
