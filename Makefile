@@ -1,13 +1,17 @@
-# Thin front door over the CMake presets. `make run` is the main job, `make test`
-# runs every test; both install missing Debian packages and build incrementally.
+# Thin front door over the CMake presets. `make run` is the main job: it builds only
+# the integration executable and the reference rook.exe, and passes ARGS to the
+# executable (make run ARGS="--format junit"). `make test` builds everything and
+# runs every test. Both install missing Debian packages and build incrementally.
 PRESET ?= default
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
+ARGS   ?=
 
-.PHONY: run test build configure deps asan tsan format clean
+.PHONY: run test build configure configure-main deps deps-test asan tsan format clean
 
-run: build
-	$(BUILD)/tests/handoff_integration/handoff_integration
+run: configure-main
+	cmake --build --preset $(PRESET) --target handoff_integration
+	$(BUILD)/tests/handoff_integration/handoff_integration $(ARGS)
 
 test: build
 	ctest --preset $(PRESET) -j $(JOBS)
@@ -15,11 +19,18 @@ test: build
 build: configure
 	cmake --build --preset $(PRESET)
 
-configure: deps
-	@test -f $(BUILD)/build.ninja || cmake --preset $(PRESET)
+# A build directory made by `make run` has no tests; `make test` turns them on.
+configure: deps-test
+	@grep -qs '^BUILD_TESTING:BOOL=ON' $(BUILD)/CMakeCache.txt || cmake --preset $(PRESET) -DBUILD_TESTING=ON
+
+configure-main: deps
+	@test -f $(BUILD)/build.ninja || cmake --preset $(PRESET) -DBUILD_TESTING=OFF
 
 deps:
 	@scripts/ensure-deps.sh
+
+deps-test:
+	@scripts/ensure-deps.sh --tests
 
 asan:
 	$(MAKE) test PRESET=asan

@@ -1,13 +1,37 @@
 # rook_defaults(<target>): the warning set every target of this project builds with.
 # Warnings are errors only where ROOK_WERROR is on (CI keeps it on).
 option(ROOK_WERROR "Treat compiler warnings as errors" ON)
+option(ROOK_CCACHE "Compile through ccache when it is installed" ON)
+option(ROOK_UNITY_BUILD "Compile each target's sources as a few unity sources" ON)
+
+# Source positions reported by the test harness are repository-relative. ccache
+# (below) turns absolute paths into paths relative to the build directory, so both
+# spellings of the source directory are mapped away.
+file(RELATIVE_PATH rook_source_from_build "${CMAKE_BINARY_DIR}" "${PROJECT_SOURCE_DIR}")
+set(rook_prefix_maps "-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=")
+if(rook_source_from_build)
+  list(APPEND rook_prefix_maps "-fmacro-prefix-map=${rook_source_from_build}/=")
+endif()
+
+# A second clone of the repository hits the same cache: paths under the source
+# directory are hashed relative to it, and the build directory is not hashed.
+if(ROOK_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  find_program(ROOK_CCACHE_PROGRAM ccache)
+  if(ROOK_CCACHE_PROGRAM)
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+      "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}" CCACHE_NOHASHDIR=true ${ROOK_CCACHE_PROGRAM})
+  endif()
+endif()
+
+if(ROOK_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+endif()
 
 function(rook_defaults target)
   target_compile_features(${target} PUBLIC cxx_std_20)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic
     $<$<BOOL:${ROOK_WERROR}>:-Werror>)
-  # Source positions reported by the test harness are repository-relative.
-  target_compile_options(${target} PRIVATE "-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=")
+  target_compile_options(${target} PRIVATE ${rook_prefix_maps})
 endfunction()
 
 # rook_unit_test(<name> SOURCES ... LIBS ...): one GoogleTest executable whose
@@ -17,5 +41,5 @@ function(rook_unit_test name)
   add_executable(${name} ${ARG_SOURCES})
   rook_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS unit)
 endfunction()

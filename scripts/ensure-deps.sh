@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages this project builds with, when any is missing.
+# Installs the Debian packages this project builds with, when any is missing:
+# those of the main job, and with --tests also those of the tests and benchmarks.
 # As root it runs apt-get itself; otherwise it prints the one command to run.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build make nlohmann-json3-dev
-          libgtest-dev libgmock-dev libbenchmark-dev python3)
+packages=(g++ cmake ninja-build make nlohmann-json3-dev ccache)
+if [[ ${1:-} == --tests ]]; then
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev python3)
+fi
 
 missing=()
 for pkg in "${packages[@]}"; do
