@@ -6,8 +6,15 @@ function(rook_defaults target)
   target_compile_features(${target} PUBLIC cxx_std_20)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic
     $<$<BOOL:${ROOK_WERROR}>:-Werror>)
-  # Source positions reported by the test harness are repository-relative.
+  # Source positions reported by the test harness are repository-relative. A
+  # compiler launcher such as ccache (with base_dir) may pass sources by their path
+  # relative to the build directory, where Ninja runs every command.
   target_compile_options(${target} PRIVATE "-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=")
+  file(RELATIVE_PATH source_from_build "${CMAKE_BINARY_DIR}" "${PROJECT_SOURCE_DIR}")
+  string(REGEX REPLACE "/$" "" source_from_build "${source_from_build}")
+  if(source_from_build)
+    target_compile_options(${target} PRIVATE "-fmacro-prefix-map=${source_from_build}/=")
+  endif()
 endfunction()
 
 # rook_unit_test(<name> SOURCES ... LIBS ...): one GoogleTest executable whose

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "cases.hpp"
 #include "child_run.hpp"
 #include "file_ops.hpp"
+#include "handoff_integration/case_registry.hpp"
 #include "harness/assertions.hpp"
 #include "perch.hpp"
 #include "sandbox.hpp"
@@ -30,7 +30,7 @@ process::Command& poll_listen_once(process::Command& command, std::string_view a
 
 }  // namespace
 
-void handoff_child_env_bypasses_duplicate_guard() {
+INTEGRATION_CASE(handoff_child_env_bypasses_duplicate_guard) {
     constexpr std::string_view agent_id = "dup-bypass-test";
 
     const tempdir::TempDir control_home = make_home();
@@ -59,7 +59,7 @@ void handoff_child_env_bypasses_duplicate_guard() {
                            std::to_string(fix.exit_code) + " stderr=" + fix.standard_error);
 }
 
-void handoff_child_does_not_wipe_inbox() {
+INTEGRATION_CASE(handoff_child_does_not_wipe_inbox) {
     constexpr std::string_view agent_id = "inbox-preserve-test";
     const tempdir::TempDir home = make_home();
     const fs::path perch = make_perch(home.path(), agent_id);
@@ -82,7 +82,7 @@ void handoff_child_does_not_wipe_inbox() {
     }
 }
 
-void handoff_child_defers_via_sentinel_exit_code() {
+INTEGRATION_CASE(handoff_child_defers_via_sentinel_exit_code) {
     constexpr std::string_view agent_id = "fix-d-defer-test";
     tempdir::TempDir install = make_temp_dir();
     stage_binary(install.path());
@@ -114,6 +114,8 @@ void handoff_child_defers_via_sentinel_exit_code() {
     install.remove();
 }
 
-void chain_root_still_uses_stdio_relay() {}
+INTEGRATION_CASE(chain_root_still_uses_stdio_relay,
+                 ignored("negative-control: long-running subprocess fixture deferred; positive "
+                         "assertion in handoff_child_defers_via_sentinel_exit_code")) {}
 
 }  // namespace handoff_integration

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "cases.hpp"
 #include "child_run.hpp"
 #include "file_ops.hpp"
+#include "handoff_integration/case_registry.hpp"
 #include "harness/assertions.hpp"
 #include "program_under_test.hpp"
 #include "sandbox.hpp"
@@ -46,7 +46,7 @@ void write_manifest_naming(const fs::path& home, const fs::path& install_dir,
 
 }  // namespace
 
-void handoff_none_when_manifest_missing_passes_through() {
+INTEGRATION_CASE(handoff_none_when_manifest_missing_passes_through) {
     const tempdir::TempDir home = make_home();
     run_list_and_check(
         home.path(),
@@ -56,7 +56,7 @@ void handoff_none_when_manifest_missing_passes_through() {
           "expected LIST-05 hint in stderr, got: "}});
 }
 
-void handoff_none_when_manifest_malformed_passes_through() {
+INTEGRATION_CASE(handoff_none_when_manifest_malformed_passes_through) {
     const tempdir::TempDir home = make_home("NOT JSON");
     run_list_and_check(
         home.path(),
@@ -64,7 +64,7 @@ void handoff_none_when_manifest_malformed_passes_through() {
          {"HANDOFF:", false, "no HANDOFF marker expected with malformed manifest, got: "}});
 }
 
-void handoff_none_when_bix_kettle_missing() {
+INTEGRATION_CASE(handoff_none_when_bix_kettle_missing) {
     const tempdir::TempDir home =
         make_home(R"({"version":2,"plugins":{"other@mp":[{"installPath":"/x"}]}})");
     run_list_and_check(
@@ -72,7 +72,7 @@ void handoff_none_when_bix_kettle_missing() {
         {{"HANDOFF:", false, "no HANDOFF marker expected with missing bix@kettle, got: "}});
 }
 
-void handoff_none_when_installpath_has_no_binary() {
+INTEGRATION_CASE(handoff_none_when_installpath_has_no_binary) {
     const tempdir::TempDir home = make_home();
     const fs::path install_dir = home.path() / "empty_install_dir";
     make_directories(install_dir);
@@ -82,7 +82,7 @@ void handoff_none_when_installpath_has_no_binary() {
                          "no HANDOFF marker expected when installPath has no rook.exe, got: "}});
 }
 
-void handoff_none_when_installpath_points_to_same_binary() {
+INTEGRATION_CASE(handoff_none_when_installpath_points_to_same_binary) {
     const tempdir::TempDir home = make_home();
     const fs::path program = program_under_test();
     if (!program.has_parent_path()) {

@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
-#include "cases.hpp"
 #include "child_run.hpp"
 #include "file_ops.hpp"
+#include "handoff_integration/case_registry.hpp"
 #include "harness/assertions.hpp"
 #include "sandbox.hpp"
 #include "text/utf8.hpp"
@@ -33,7 +33,7 @@ StagedSandbox stage_sandbox(std::source_location where = std::source_location::c
 
 }  // namespace
 
-void trampoline_forwards_to_new_binary() {
+INTEGRATION_CASE(trampoline_forwards_to_new_binary) {
     const StagedSandbox sandbox = stage_sandbox();
     process::Command command = sandbox_env(sandbox.home.path());
     command.arg("whoami");
@@ -63,7 +63,7 @@ void trampoline_forwards_to_new_binary() {
     }
 }
 
-void trampoline_guard_breaks_infinite_loop() {
+INTEGRATION_CASE(trampoline_guard_breaks_infinite_loop) {
     const StagedSandbox sandbox = stage_sandbox();
     process::Command command = sandbox_env(sandbox.home.path());
     command.set_env("BIX_TRAMPOLINE_GUARD", "1").arg("--help");

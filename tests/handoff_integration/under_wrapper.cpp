@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "cases.hpp"
 #include "child_run.hpp"
 #include "file_ops.hpp"
+#include "handoff_integration/case_registry.hpp"
 #include "harness/assertions.hpp"
 #include "sandbox.hpp"
 
@@ -26,7 +26,7 @@ process::Command& psyche_poll_once(process::Command& command, std::string_view a
 
 }  // namespace
 
-void under_wrapper_env_causes_exit_2_and_defer_tag() {
+INTEGRATION_CASE(under_wrapper_env_causes_exit_2_and_defer_tag) {
     constexpr std::string_view agent_id = "under-wrap-defer-test";
     tempdir::TempDir install = make_temp_dir();
     stage_binary(install.path());
@@ -52,7 +52,7 @@ void under_wrapper_env_causes_exit_2_and_defer_tag() {
     install.remove();
 }
 
-void under_wrapper_env_without_handoff_polls_normally() {
+INTEGRATION_CASE(under_wrapper_env_without_handoff_polls_normally) {
     const tempdir::TempDir home = make_home();
     process::Command command = sandbox_env(home.path());
     command.set_env("ROOK_UNDER_WRAPPER", "1");
