@@ -7,12 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "child_run.hpp"
-#include "file_ops.hpp"
 #include "handoff_integration/case_registry.hpp"
+#include "handoff_integration/child_run.hpp"
+#include "handoff_integration/file_ops.hpp"
+#include "handoff_integration/program_under_test.hpp"
+#include "handoff_integration/sandbox.hpp"
 #include "harness/assertions.hpp"
-#include "program_under_test.hpp"
-#include "sandbox.hpp"
+#include "support/support.hpp"
 #include "text/debug_repr.hpp"
 
 namespace handoff_integration {
@@ -33,7 +34,7 @@ void run_list_and_check(const fs::path& home, std::initializer_list<StderrCheck>
     const process::RunResult run = run_child(command, "failed to run rook list", where);
     harness::assert_eq(run.exit_code, 0, {}, where);
     for (const StderrCheck& check : checks) {
-        if (contains(run.standard_error, check.marker) != check.expected) {
+        if (support::contains(run.standard_error, check.marker) != check.expected) {
             harness::fail(std::string(check.message) + run.standard_error, where);
         }
     }

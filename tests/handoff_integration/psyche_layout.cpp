@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "child_run.hpp"
-#include "file_ops.hpp"
 #include "handoff_integration/case_registry.hpp"
+#include "handoff_integration/child_run.hpp"
+#include "handoff_integration/file_ops.hpp"
+#include "handoff_integration/live_agent.hpp"
+#include "handoff_integration/sandbox.hpp"
 #include "harness/assertions.hpp"
-#include "live_agent.hpp"
-#include "sandbox.hpp"
 #include "text/debug_repr.hpp"
 
 namespace handoff_integration {

@@ -3,24 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "support/support.hpp"
 
 namespace handoff_integration {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> lines_of(const fs::path& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 // The table in the order the harness receives it: a case left out of the build, a
 // name registered twice or a registry that keeps registration order all show here.
@@ -94,7 +86,8 @@ TEST(CaseRegistry, ReportsWhereEachNameStands) {
         EXPECT_EQ(descriptor.end_line, descriptor.start_line);
         EXPECT_EQ(descriptor.end_column, descriptor.start_column + name.size());
 
-        const auto lines = lines_of(fs::path(ROOK_SOURCE_DIR) / descriptor.source_file);
+        const auto lines = support::lines_of(
+            support::read_file(fs::path(ROOK_SOURCE_DIR) / descriptor.source_file));
         ASSERT_GE(descriptor.start_line, 1u);
         ASSERT_LE(descriptor.start_line, lines.size());
         const std::string& line = lines[descriptor.start_line - 1];
