@@ -1,9 +1,10 @@
 // How a case fails: one exception type carrying the message and the source
-// position, and helpers that build the standard messages. Equality failures read
+// position, and the checks that raise it. Equality failures read
 //   assertion `left == right` failed[: message]
 //     left: <actual>
 //    right: <expected>
-// with values in the debug rendering of text::debug.
+// with values in the debug rendering of text::debug; substring checks fail with
+// the case's own message alone.
 #pragma once
 
 #include <source_location>
@@ -31,6 +32,13 @@ private:
 // The fixture form: "<message>: <error>".
 [[noreturn]] void fail_with_error(std::string_view message, std::string_view error,
                                   std::source_location where = std::source_location::current());
+
+// Substring checks on a whole text, plain and case-sensitive. The failure message
+// is the case's own, word for word.
+void assert_contains(std::string_view text, std::string_view part, std::string_view message,
+                     std::source_location where = std::source_location::current());
+void assert_not_contains(std::string_view text, std::string_view part, std::string_view message,
+                         std::source_location where = std::source_location::current());
 
 std::string comparison_message(std::string_view op, std::string_view left, std::string_view right,
                                std::string_view message);

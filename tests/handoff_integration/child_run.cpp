@@ -1,4 +1,4 @@
-#include "child_run.hpp"
+#include "handoff_integration/child_run.hpp"
 
 #include <string>
 #include <variant>

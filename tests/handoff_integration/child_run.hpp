@@ -21,8 +21,4 @@ process::RunResult run_child(const process::Command& command, std::string_view f
                              const harness::CaseContext& context,
                              std::source_location where = std::source_location::current());
 
-inline bool contains(std::string_view text, std::string_view part) {
-    return text.find(part) != std::string_view::npos;
-}
-
 }  // namespace handoff_integration

@@ -1,4 +1,4 @@
-#include "file_ops.hpp"
+#include "handoff_integration/file_ops.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "cases.hpp"
-#include "child_run.hpp"
-#include "file_ops.hpp"
+#include "handoff_integration/case_registry.hpp"
+#include "handoff_integration/child_run.hpp"
+#include "handoff_integration/file_ops.hpp"
+#include "handoff_integration/perch.hpp"
+#include "handoff_integration/sandbox.hpp"
 #include "harness/assertions.hpp"
-#include "perch.hpp"
-#include "sandbox.hpp"
 
 namespace handoff_integration {
 namespace {
@@ -30,7 +30,7 @@ process::Command& poll_listen_once(process::Command& command, std::string_view a
 
 }  // namespace
 
-void handoff_child_env_bypasses_duplicate_guard() {
+INTEGRATION_CASE(handoff_child_env_bypasses_duplicate_guard) {
     constexpr std::string_view agent_id = "dup-bypass-test";
 
     const tempdir::TempDir control_home = make_home();
@@ -38,10 +38,9 @@ void handoff_child_env_bypasses_duplicate_guard() {
     process::Command control_command = sandbox_env(control_home.path());
     const process::RunResult control = run_child(poll_listen_once(control_command, agent_id, "2"),
                                                  "failed to run control rook poll");
-    if (!contains(control.standard_error, "DUPLICATE:")) {
-        harness::fail("control run must emit DUPLICATE (validates guard works); got: " +
-                      control.standard_error);
-    }
+    harness::assert_contains(
+        control.standard_error, "DUPLICATE:",
+        "control run must emit DUPLICATE (validates guard works); got: " + control.standard_error);
     harness::assert_eq(control.exit_code, 1, "control run must exit 1 on DUPLICATE");
 
     const tempdir::TempDir fix_home = make_home();
@@ -50,16 +49,15 @@ void handoff_child_env_bypasses_duplicate_guard() {
     fix_command.set_env("ROOK_HANDOFF_CHILD", "1");
     const process::RunResult fix =
         run_child(poll_listen_once(fix_command, agent_id, "2"), "failed to run fix rook poll");
-    if (contains(fix.standard_error, "DUPLICATE:")) {
-        harness::fail("with ROOK_HANDOFF_CHILD=1, DUPLICATE must NOT appear; got: " +
-                      fix.standard_error);
-    }
+    harness::assert_not_contains(
+        fix.standard_error, "DUPLICATE:",
+        "with ROOK_HANDOFF_CHILD=1, DUPLICATE must NOT appear; got: " + fix.standard_error);
     harness::assert_ne(fix.exit_code, 1,
                        "with bypass, exit must not be 1 (DUPLICATE); got code=" +
                            std::to_string(fix.exit_code) + " stderr=" + fix.standard_error);
 }
 
-void handoff_child_does_not_wipe_inbox() {
+INTEGRATION_CASE(handoff_child_does_not_wipe_inbox) {
     constexpr std::string_view agent_id = "inbox-preserve-test";
     const tempdir::TempDir home = make_home();
     const fs::path perch = make_perch(home.path(), agent_id);
@@ -82,7 +80,7 @@ void handoff_child_does_not_wipe_inbox() {
     }
 }
 
-void handoff_child_defers_via_sentinel_exit_code() {
+INTEGRATION_CASE(handoff_child_defers_via_sentinel_exit_code) {
     constexpr std::string_view agent_id = "fix-d-defer-test";
     tempdir::TempDir install = make_temp_dir();
     stage_binary(install.path());
@@ -101,19 +99,20 @@ void handoff_child_defers_via_sentinel_exit_code() {
         "Fix D: handoff-child must exit with HANDOFF_DEFER_EXIT_CODE (42), got code=" +
             std::to_string(run.exit_code) + " stderr=" + err + " stdout=" + run.standard_output);
     const std::string bubble = "HANDOFF_BUBBLE:" + std::string(agent_id);
-    if (!contains(err, bubble)) {
-        harness::fail("Fix D: stderr must contain '" + bubble + "'; got: " + err);
-    }
+    harness::assert_contains(err, bubble,
+                             "Fix D: stderr must contain '" + bubble + "'; got: " + err);
     const std::string relay = "HANDOFF:" + std::string(agent_id) + " target=";
-    if (contains(err, relay)) {
-        harness::fail("Fix D: stderr MUST NOT contain stdio-relay '" + relay +
-                      "'; that would indicate the handoff-child wrongly spawned its own relay "
-                      "child. Got: " +
-                      err);
-    }
+    harness::assert_not_contains(
+        err, relay,
+        "Fix D: stderr MUST NOT contain stdio-relay '" + relay +
+            "'; that would indicate the handoff-child wrongly spawned its own relay "
+            "child. Got: " +
+            err);
     install.remove();
 }
 
-void chain_root_still_uses_stdio_relay() {}
+INTEGRATION_CASE(chain_root_still_uses_stdio_relay,
+                 ignored("negative-control: long-running subprocess fixture deferred; positive "
+                         "assertion in handoff_child_defers_via_sentinel_exit_code")) {}
 
 }  // namespace handoff_integration

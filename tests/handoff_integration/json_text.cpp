@@ -1,4 +1,4 @@
-#include "json_text.hpp"
+#include "handoff_integration/json_text.hpp"
 
 #include <array>
 

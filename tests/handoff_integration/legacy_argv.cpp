@@ -7,9 +7,9 @@
 #include <variant>
 #include <vector>
 
-#include "cases.hpp"
 #include "cli/commands.hpp"
 #include "cli/try_parse.hpp"
+#include "handoff_integration/case_registry.hpp"
 #include "harness/assertions.hpp"
 
 namespace handoff_integration {
@@ -44,7 +44,7 @@ void check_positionals(const cli::PsycheWrapper& wrapper,
 
 }  // namespace
 
-void psyche_wrapper_5arg_argv_backward_compat() {
+INTEGRATION_CASE(psyche_wrapper_5arg_argv_backward_compat) {
     const cli::PsycheWrapper legacy = parse_psyche_wrapper(
         {"rook", "_psyche-wrapper", "quarry", "480", "30", "quarry-session"},
         "legacy 5-arg _psyche-wrapper argv must parse against the new grammar");

@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cases.hpp"
 #include "handoff/handoff.hpp"
+#include "handoff_integration/case_registry.hpp"
 #include "harness/assertions.hpp"
 
 namespace handoff_integration {
@@ -22,27 +22,27 @@ nlohmann::json parse_manifest(std::string_view manifest_text) {
 
 }  // namespace
 
-void extract_from_valid_manifest() {
+INTEGRATION_CASE(extract_from_valid_manifest) {
     const nlohmann::json manifest = parse_manifest(
         R"({"version":2,"plugins":{"bix@kettle":[{"installPath":"/path/to/bix","version":"1.8.5"}]}})");
     harness::assert_eq(handoff::extract_install_path(manifest),
                        std::optional<std::string_view>("/path/to/bix"));
 }
 
-void extract_from_missing_plugin() {
+INTEGRATION_CASE(extract_from_missing_plugin) {
     const nlohmann::json manifest =
         parse_manifest(R"({"version":2,"plugins":{"other@mp":[{"installPath":"/x"}]}})");
     harness::assert_eq(handoff::extract_install_path(manifest), std::optional<std::string_view>());
 }
 
-void is_same_file_literal_path_equality() {
+INTEGRATION_CASE(is_same_file_literal_path_equality) {
     const std::filesystem::path p = "/some/path/rook.exe";
     if (!handoff::is_same_file(p, p)) {
         harness::fail("assertion failed: handoff::is_same_file(&p, &p)");
     }
 }
 
-void is_same_file_nonexistent_pair_returns_false() {
+INTEGRATION_CASE(is_same_file_nonexistent_pair_returns_false) {
     const std::filesystem::path a = "/nonexistent/a/rook.exe";
     const std::filesystem::path b = "/nonexistent/b/rook.exe";
     if (handoff::is_same_file(a, b)) {

@@ -1,8 +1,8 @@
-#include "live_agent.hpp"
+#include "handoff_integration/live_agent.hpp"
 
 #include <chrono>
 
-#include "sandbox.hpp"
+#include "handoff_integration/sandbox.hpp"
 
 namespace handoff_integration {
 

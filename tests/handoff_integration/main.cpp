@@ -1,4 +1,4 @@
-#include "case_table.hpp"
+#include "handoff_integration/case_registry.hpp"
 #include "harness/harness.hpp"
 
 int main(int argc, char** argv) {

@@ -7,12 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "cases.hpp"
-#include "child_run.hpp"
-#include "file_ops.hpp"
+#include "handoff_integration/case_registry.hpp"
+#include "handoff_integration/child_run.hpp"
+#include "handoff_integration/file_ops.hpp"
+#include "handoff_integration/program_under_test.hpp"
+#include "handoff_integration/sandbox.hpp"
 #include "harness/assertions.hpp"
-#include "program_under_test.hpp"
-#include "sandbox.hpp"
+#include "support/support.hpp"
 #include "text/debug_repr.hpp"
 
 namespace handoff_integration {
@@ -33,7 +34,7 @@ void run_list_and_check(const fs::path& home, std::initializer_list<StderrCheck>
     const process::RunResult run = run_child(command, "failed to run rook list", where);
     harness::assert_eq(run.exit_code, 0, {}, where);
     for (const StderrCheck& check : checks) {
-        if (contains(run.standard_error, check.marker) != check.expected) {
+        if (support::contains(run.standard_error, check.marker) != check.expected) {
             harness::fail(std::string(check.message) + run.standard_error, where);
         }
     }
@@ -46,7 +47,7 @@ void write_manifest_naming(const fs::path& home, const fs::path& install_dir,
 
 }  // namespace
 
-void handoff_none_when_manifest_missing_passes_through() {
+INTEGRATION_CASE(handoff_none_when_manifest_missing_passes_through) {
     const tempdir::TempDir home = make_home();
     run_list_and_check(
         home.path(),
@@ -56,7 +57,7 @@ void handoff_none_when_manifest_missing_passes_through() {
           "expected LIST-05 hint in stderr, got: "}});
 }
 
-void handoff_none_when_manifest_malformed_passes_through() {
+INTEGRATION_CASE(handoff_none_when_manifest_malformed_passes_through) {
     const tempdir::TempDir home = make_home("NOT JSON");
     run_list_and_check(
         home.path(),
@@ -64,7 +65,7 @@ void handoff_none_when_manifest_malformed_passes_through() {
          {"HANDOFF:", false, "no HANDOFF marker expected with malformed manifest, got: "}});
 }
 
-void handoff_none_when_bix_kettle_missing() {
+INTEGRATION_CASE(handoff_none_when_bix_kettle_missing) {
     const tempdir::TempDir home =
         make_home(R"({"version":2,"plugins":{"other@mp":[{"installPath":"/x"}]}})");
     run_list_and_check(
@@ -72,7 +73,7 @@ void handoff_none_when_bix_kettle_missing() {
         {{"HANDOFF:", false, "no HANDOFF marker expected with missing bix@kettle, got: "}});
 }
 
-void handoff_none_when_installpath_has_no_binary() {
+INTEGRATION_CASE(handoff_none_when_installpath_has_no_binary) {
     const tempdir::TempDir home = make_home();
     const fs::path install_dir = home.path() / "empty_install_dir";
     make_directories(install_dir);
@@ -82,7 +83,7 @@ void handoff_none_when_installpath_has_no_binary() {
                          "no HANDOFF marker expected when installPath has no rook.exe, got: "}});
 }
 
-void handoff_none_when_installpath_points_to_same_binary() {
+INTEGRATION_CASE(handoff_none_when_installpath_points_to_same_binary) {
     const tempdir::TempDir home = make_home();
     const fs::path program = program_under_test();
     if (!program.has_parent_path()) {

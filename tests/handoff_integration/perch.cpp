@@ -1,8 +1,8 @@
-#include "perch.hpp"
+#include "handoff_integration/perch.hpp"
 
 #include <unistd.h>
 
-#include "file_ops.hpp"
+#include "handoff_integration/file_ops.hpp"
 
 namespace handoff_integration {
 

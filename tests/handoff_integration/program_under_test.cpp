@@ -1,4 +1,4 @@
-#include "program_under_test.hpp"
+#include "handoff_integration/program_under_test.hpp"
 
 namespace handoff_integration {
 

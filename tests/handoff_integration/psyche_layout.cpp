@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "cases.hpp"
-#include "child_run.hpp"
-#include "file_ops.hpp"
+#include "handoff_integration/case_registry.hpp"
+#include "handoff_integration/child_run.hpp"
+#include "handoff_integration/file_ops.hpp"
+#include "handoff_integration/live_agent.hpp"
+#include "handoff_integration/sandbox.hpp"
 #include "harness/assertions.hpp"
-#include "live_agent.hpp"
-#include "sandbox.hpp"
 #include "text/debug_repr.hpp"
 
 namespace handoff_integration {
@@ -39,7 +39,7 @@ process::Command live_start(const fs::path& home, std::string_view agent_id) {
 
 }  // namespace
 
-void nested_psyche_layout() {
+INTEGRATION_CASE(nested_psyche_layout) {
     constexpr std::string_view agent_id = "phase25nestp";
     const tempdir::TempDir home = make_home();
     const LiveAgentGuard agent(home.path(), std::string(agent_id));
@@ -59,7 +59,7 @@ void nested_psyche_layout() {
     }
 }
 
-void psyche_relocate_on_start() {
+INTEGRATION_CASE(psyche_relocate_on_start) {
     constexpr std::string_view agent_id = "phase25relo";
     const tempdir::TempDir home = make_home();
     const PsychePlaces places = psyche_places(home.path(), agent_id);

@@ -1,11 +1,11 @@
-#include "sandbox.hpp"
+#include "handoff_integration/sandbox.hpp"
 
 #include <algorithm>
 
-#include "file_ops.hpp"
+#include "handoff_integration/file_ops.hpp"
+#include "handoff_integration/json_text.hpp"
+#include "handoff_integration/program_under_test.hpp"
 #include "harness/assertions.hpp"
-#include "json_text.hpp"
-#include "program_under_test.hpp"
 #include "text/debug_repr.hpp"
 #include "text/utf8.hpp"
 

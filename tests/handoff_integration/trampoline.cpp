@@ -6,11 +6,12 @@
 #include <string>
 #include <utility>
 
-#include "cases.hpp"
-#include "child_run.hpp"
-#include "file_ops.hpp"
+#include "handoff_integration/case_registry.hpp"
+#include "handoff_integration/child_run.hpp"
+#include "handoff_integration/file_ops.hpp"
+#include "handoff_integration/sandbox.hpp"
 #include "harness/assertions.hpp"
-#include "sandbox.hpp"
+#include "support/support.hpp"
 #include "text/utf8.hpp"
 
 namespace handoff_integration {
@@ -33,7 +34,7 @@ StagedSandbox stage_sandbox(std::source_location where = std::source_location::c
 
 }  // namespace
 
-void trampoline_forwards_to_new_binary() {
+INTEGRATION_CASE(trampoline_forwards_to_new_binary) {
     const StagedSandbox sandbox = stage_sandbox();
     process::Command command = sandbox_env(sandbox.home.path());
     command.arg("whoami");
@@ -41,29 +42,26 @@ void trampoline_forwards_to_new_binary() {
     const std::string& err = run.standard_error;
     const std::string& out = run.standard_output;
 
-    if (!contains(err, "HANDOFF: trampoline ->")) {
-        harness::fail(
-            "expected 'HANDOFF: trampoline ->' marker proving exec happened; got stderr='" + err +
+    harness::assert_contains(
+        err, "HANDOFF: trampoline ->",
+        "expected 'HANDOFF: trampoline ->' marker proving exec happened; got stderr='" + err +
             "' stdout='" + out + "'");
-    }
     const std::string directory = text::lossy_utf8(sandbox.copy.parent_path().native());
     const std::string file_name = text::lossy_utf8(sandbox.copy.filename().native());
-    if (!contains(err, file_name) && !contains(err, directory)) {
+    if (!support::contains(err, file_name) && !support::contains(err, directory)) {
         harness::fail("HANDOFF marker should reference binary_b's path; got stderr='" + err + "'");
     }
-    if (contains(err, "trampoline exec failed")) {
-        harness::fail("trampoline should succeed, stderr: " + err);
-    }
-    if (contains(err, "trampoline spawn failed")) {
-        harness::fail("trampoline should succeed, stderr: " + err);
-    }
+    harness::assert_not_contains(err, "trampoline exec failed",
+                                 "trampoline should succeed, stderr: " + err);
+    harness::assert_not_contains(err, "trampoline spawn failed",
+                                 "trampoline should succeed, stderr: " + err);
     if (run.exit_code != 0 && run.exit_code != 1) {
         harness::fail("exit code " + std::to_string(run.exit_code) + " unexpected; stderr: " + err +
                       "; stdout: " + out);
     }
 }
 
-void trampoline_guard_breaks_infinite_loop() {
+INTEGRATION_CASE(trampoline_guard_breaks_infinite_loop) {
     const StagedSandbox sandbox = stage_sandbox();
     process::Command command = sandbox_env(sandbox.home.path());
     command.set_env("BIX_TRAMPOLINE_GUARD", "1").arg("--help");
@@ -73,15 +71,13 @@ void trampoline_guard_breaks_infinite_loop() {
     const std::string both = out + "\n" + err;
 
     harness::assert_eq(run.exit_code, 0);
-    if (!contains(both, "Carrier rook messaging")) {
-        harness::fail("expected help banner, got stdout='" + out + "' stderr='" + err + "'");
-    }
-    if (contains(err, "HANDOFF: trampoline ->")) {
-        harness::fail("HANDOFF marker must not appear when guard is set, got stderr: " + err);
-    }
-    if (contains(err, "trampoline")) {
-        harness::fail("trampoline should be guarded, got stderr: " + err);
-    }
+    harness::assert_contains(both, "Carrier rook messaging",
+                             "expected help banner, got stdout='" + out + "' stderr='" + err + "'");
+    harness::assert_not_contains(
+        err, "HANDOFF: trampoline ->",
+        "HANDOFF marker must not appear when guard is set, got stderr: " + err);
+    harness::assert_not_contains(err, "trampoline",
+                                 "trampoline should be guarded, got stderr: " + err);
 }
 
 }  // namespace handoff_integration

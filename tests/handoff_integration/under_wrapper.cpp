@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "cases.hpp"
-#include "child_run.hpp"
-#include "file_ops.hpp"
+#include "handoff_integration/case_registry.hpp"
+#include "handoff_integration/child_run.hpp"
+#include "handoff_integration/file_ops.hpp"
+#include "handoff_integration/sandbox.hpp"
 #include "harness/assertions.hpp"
-#include "sandbox.hpp"
 
 namespace handoff_integration {
 namespace {
@@ -26,7 +26,7 @@ process::Command& psyche_poll_once(process::Command& command, std::string_view a
 
 }  // namespace
 
-void under_wrapper_env_causes_exit_2_and_defer_tag() {
+INTEGRATION_CASE(under_wrapper_env_causes_exit_2_and_defer_tag) {
     constexpr std::string_view agent_id = "under-wrap-defer-test";
     tempdir::TempDir install = make_temp_dir();
     stage_binary(install.path());
@@ -42,17 +42,14 @@ void under_wrapper_env_causes_exit_2_and_defer_tag() {
                        "exit code must be 2 for HANDOFF_DEFER; stderr='" + err + "' stdout='" +
                            run.standard_output + "'");
     const std::string defer = "HANDOFF_DEFER:" + std::string(agent_id);
-    if (!contains(err, defer)) {
-        harness::fail("stderr must contain '" + defer + "'; got: " + err);
-    }
-    if (contains(err, "HANDOFF:" + std::string(agent_id) + " target=")) {
-        harness::fail("stderr must NOT contain stdio-relay 'HANDOFF:" + std::string(agent_id) +
-                      " target='; got: " + err);
-    }
+    harness::assert_contains(err, defer, "stderr must contain '" + defer + "'; got: " + err);
+    harness::assert_not_contains(err, "HANDOFF:" + std::string(agent_id) + " target=",
+                                 "stderr must NOT contain stdio-relay 'HANDOFF:" +
+                                     std::string(agent_id) + " target='; got: " + err);
     install.remove();
 }
 
-void under_wrapper_env_without_handoff_polls_normally() {
+INTEGRATION_CASE(under_wrapper_env_without_handoff_polls_normally) {
     const tempdir::TempDir home = make_home();
     process::Command command = sandbox_env(home.path());
     command.set_env("ROOK_UNDER_WRAPPER", "1");
@@ -62,13 +59,12 @@ void under_wrapper_env_without_handoff_polls_normally() {
     harness::assert_eq(run.exit_code, 0,
                        "without handoff, poll must exit 0 on PULSE_TRIGGER; stderr='" +
                            run.standard_error + "' stdout='" + run.standard_output + "'");
-    if (!contains(run.standard_output, "PULSE_TRIGGER")) {
-        harness::fail("stdout must contain PULSE_TRIGGER; got: " + run.standard_output);
-    }
-    if (contains(run.standard_error, "HANDOFF_DEFER:")) {
-        harness::fail("stderr must NOT contain HANDOFF_DEFER when no handoff is pending; got: " +
-                      run.standard_error);
-    }
+    harness::assert_contains(run.standard_output, "PULSE_TRIGGER",
+                             "stdout must contain PULSE_TRIGGER; got: " + run.standard_output);
+    harness::assert_not_contains(
+        run.standard_error, "HANDOFF_DEFER:",
+        "stderr must NOT contain HANDOFF_DEFER when no handoff is pending; got: " +
+            run.standard_error);
 }
 
 }  // namespace handoff_integration

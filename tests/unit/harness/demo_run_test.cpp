@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,28 +12,19 @@
 #include <nlohmann/json.hpp>
 
 #include "demo_process.hpp"
+#include "support/support.hpp"
 #include "tempdir/temp_dir.hpp"
 
 namespace {
 
 using nlohmann::json;
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
+using support::contains;
+using support::lines_of;
 
 bool has_line(const std::string& text, const std::string& line) {
     auto lines = lines_of(text);
     return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
 }
 
 // Whether `pattern` matches `text` from `at` on, where '#' stands for one or more digits.

@@ -5,15 +5,13 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <variant>
 
 #include "demo_process.hpp"
+#include "support/support.hpp"
 #include "tempdir/temp_dir.hpp"
 
 namespace {
@@ -21,12 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using support::read_file;
 
 bool process_exists(pid_t pid) {
     return kill(pid, 0) == 0 || errno != ESRCH;
@@ -60,15 +53,14 @@ protected:
 
     // The id the case's child wrote, once it has written all of it.
     std::optional<pid_t> wait_for_sleeper() {
-        auto give_up = std::chrono::steady_clock::now() + 60s;
-        while (std::chrono::steady_clock::now() < give_up) {
-            std::string text = read_file(state() / "sleep.pid");
-            if (text.ends_with('\n')) {
-                return static_cast<pid_t>(std::stol(text));
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return std::nullopt;
+        std::string text;
+        const bool written = support::eventually(
+            [&] {
+                text = read_file(state() / "sleep.pid");
+                return text.ends_with('\n');
+            },
+            60s);
+        return written ? std::optional<pid_t>(static_cast<pid_t>(std::stol(text))) : std::nullopt;
     }
 
     std::optional<tempdir::TempDir> state_;

@@ -11,6 +11,7 @@
 #include "demo_table.hpp"
 #include "harness/assertions.hpp"
 #include "harness/runner.hpp"
+#include "support/support.hpp"
 
 namespace {
 
@@ -29,17 +30,7 @@ struct Shared {
 };
 Shared shared;
 
-// Waits for `condition`; the bound only keeps a broken runner from hanging the test.
-bool eventually(const std::function<bool()>& condition) {
-    auto give_up = std::chrono::steady_clock::now() + 20s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > give_up) {
-            return false;
-        }
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+using support::eventually;
 
 void meets_the_others() {
     shared.arrived += 1;

@@ -3,16 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <thread>
+
+#include "support/support.hpp"
 
 namespace process_test {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr auto safety_limit = std::chrono::seconds(60);
-constexpr auto poll_interval = std::chrono::milliseconds(10);
 
 // The state letter of /proc/<pid>/stat; '\0' when there is no such process.
 char process_state(pid_t pid) {
@@ -23,18 +21,6 @@ char process_state(pid_t pid) {
     return end_of_name == std::string::npos || end_of_name + 2 >= line.size()
                ? '\0'
                : line[end_of_name + 2];
-}
-
-template <class Done>
-bool wait_until(std::chrono::seconds bound, Done done) {
-    const auto until = Clock::now() + bound;
-    while (!done()) {
-        if (Clock::now() >= until) {
-            return false;
-        }
-        std::this_thread::sleep_for(poll_interval);
-    }
-    return true;
 }
 
 }  // namespace
@@ -62,18 +48,22 @@ tempdir::TempDir make_temp_dir() {
 }
 
 bool ends_within(pid_t pid, std::chrono::seconds bound) {
-    return wait_until(bound, [pid] {
-        char state = process_state(pid);
-        return state == '\0' || state == 'Z';
-    });
+    return support::eventually(
+        [pid] {
+            char state = process_state(pid);
+            return state == '\0' || state == 'Z';
+        },
+        bound);
 }
 
 pid_t pid_from_file(const std::filesystem::path& file, std::chrono::seconds bound) {
     pid_t pid = -1;
-    wait_until(bound, [&] {
-        std::ifstream(file) >> pid;
-        return pid > 0;
-    });
+    support::eventually(
+        [&] {
+            std::ifstream(file) >> pid;
+            return pid > 0;
+        },
+        bound);
     return pid;
 }
 

@@ -2,30 +2,24 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <sstream>
+#include <set>
+#include <string>
 #include <thread>
 
 #include "child_program.hpp"
+#include "support/support.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string contents(const fs::path& file) {
-    std::ifstream stream(file, std::ios::binary);
-    std::ostringstream text;
-    text << stream.rdbuf();
-    return text.str();
-}
+using support::entries_of;
+using support::read_file;
 
 mode_t mode_of(const fs::path& file) {
     struct stat info {};
     stat(file.c_str(), &info);
     return info.st_mode & 07777;
-}
-
-std::vector<fs::path> entries_of(const fs::path& dir) {
-    return {fs::directory_iterator(dir), fs::directory_iterator()};
 }
 
 class ProcessCopyExecutable : public testing::Test {
@@ -41,7 +35,7 @@ protected:
 
 TEST_F(ProcessCopyExecutable, CopiesBytesAndPermissions) {
     ASSERT_FALSE(process::copy_executable(source_, to_.path() / "copy"));
-    EXPECT_EQ(contents(to_.path() / "copy"), contents(source_));
+    EXPECT_EQ(read_file(to_.path() / "copy"), read_file(source_));
     EXPECT_EQ(mode_of(to_.path() / "copy"), 0750u);
 }
 
@@ -49,9 +43,9 @@ TEST_F(ProcessCopyExecutable, ReplacesAnExistingFileAndLeavesNothingElse) {
     std::ofstream(to_.path() / "copy") << "older and longer content";
     fs::permissions(to_.path() / "copy", fs::perms(0444));
     ASSERT_FALSE(process::copy_executable(source_, to_.path() / "copy"));
-    EXPECT_EQ(contents(to_.path() / "copy"), contents(source_));
+    EXPECT_EQ(read_file(to_.path() / "copy"), read_file(source_));
     EXPECT_EQ(mode_of(to_.path() / "copy"), 0750u);
-    EXPECT_EQ(entries_of(to_.path()), std::vector<fs::path>{to_.path() / "copy"});
+    EXPECT_EQ(entries_of(to_.path()), std::set<std::string>{"copy"});
 }
 
 TEST_F(ProcessCopyExecutable, FailuresAreErrorValuesAndLeaveNothing) {

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "child_program.hpp"
+#include "support/support.hpp"
 
 extern char** environ;
 
@@ -77,14 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                             EINVAL}),
     [](const auto& info) { return info.param.name; });
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
+using support::lines_of;
 
 TEST(ProcessEnvironment, AddsAndReplacesVariablesAndKeepsTheRest) {
     const char* path = getenv("PATH");

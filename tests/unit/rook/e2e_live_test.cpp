@@ -5,13 +5,13 @@
 #include <signal.h>
 
 #include <chrono>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "rook/process_probe.hpp"
 #include "rook/psyche_wrapper.hpp"
 #include "sandbox.hpp"
+#include "support/support.hpp"
 
 namespace {
 
@@ -19,14 +19,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 bool gone_within(pid_t pid, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (rook::is_running(pid)) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
+    return support::eventually([pid] { return !rook::is_running(pid); }, limit);
 }
 
 class LiveAgent : public testing::Test {

@@ -12,29 +12,18 @@
 
 #include "rook/process_probe.hpp"
 #include "sandbox.hpp"
+#include "support/support.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-bool contains(const std::string& text, std::string_view part) {
-    return text.find(part) != std::string::npos;
-}
+using support::contains;
+using support::eventually;
 
 std::vector<std::string> poll_args(const std::string& id, const std::string& pulse) {
     return {"poll", id, "listen", "--once", "--pulse-interval", pulse};
-}
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
 }
 
 // A poll running on a thread of its own while the test acts on its perch; the run

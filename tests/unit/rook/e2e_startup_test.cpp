@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "sandbox.hpp"
+#include "support/support.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-bool contains(const std::string& text, std::string_view part) {
-    return text.find(part) != std::string::npos;
-}
+using support::contains;
 
 // A stand-in for a newer rook.exe that shows how it was started.
 fs::path stage_reporting_script(const rook_test::Sandbox& sandbox) {

@@ -1,7 +1,6 @@
 #include "sandbox.hpp"
 
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -79,11 +78,6 @@ void write_file(const fs::path& path, std::string_view content) {
     if (!out) {
         throw std::runtime_error("cannot write " + path.string());
     }
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 bool exists(const fs::path& path) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "process/run.hpp"
+#include "support/support.hpp"
 #include "tempdir/temp_dir.hpp"
 
 namespace rook_test {
@@ -45,7 +46,7 @@ private:
 std::filesystem::path rook_exe();
 
 void write_file(const std::filesystem::path& path, std::string_view content);
-std::string read_file(const std::filesystem::path& path);
+using support::read_file;
 bool exists(const std::filesystem::path& path);
 
 // The manifest text naming `install_dir` for "bix@kettle".

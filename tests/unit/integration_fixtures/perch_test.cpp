@@ -1,19 +1,19 @@
-#include "perch.hpp"
+#include "handoff_integration/perch.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
-#include "sandbox.hpp"
-#include "test_files.hpp"
+#include "handoff_integration/sandbox.hpp"
+#include "support/support.hpp"
 
 namespace handoff_integration {
 namespace {
 
 namespace fs = std::filesystem;
-using test_files::entries_of;
-using test_files::read_file;
+using support::entries_of;
+using support::read_file;
 
 TEST(InfoRecord, IsByteExact) {
     EXPECT_EQ(info_record("dup-bypass-test", 4242),

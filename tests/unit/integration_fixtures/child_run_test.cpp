@@ -1,4 +1,4 @@
-#include "child_run.hpp"
+#include "handoff_integration/child_run.hpp"
 
 #include <gtest/gtest.h>
 

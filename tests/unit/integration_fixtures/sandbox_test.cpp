@@ -1,4 +1,4 @@
-#include "sandbox.hpp"
+#include "handoff_integration/sandbox.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,18 +6,18 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "file_ops.hpp"
 #include "handoff/handoff.hpp"
+#include "handoff_integration/file_ops.hpp"
+#include "handoff_integration/program_under_test.hpp"
 #include "harness/assertions.hpp"
-#include "program_under_test.hpp"
-#include "test_files.hpp"
+#include "support/support.hpp"
 
 namespace handoff_integration {
 namespace {
 
 namespace fs = std::filesystem;
-using test_files::entries_of;
-using test_files::read_file;
+using support::entries_of;
+using support::read_file;
 
 TEST(MakeHome, WithoutManifestWritesSettingsAndLiveIdsOnly) {
     const tempdir::TempDir home = make_home();

@@ -1,4 +1,4 @@
-#include "file_ops.hpp"
+#include "handoff_integration/file_ops.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "harness/assertions.hpp"
-#include "test_files.hpp"
+#include "support/support.hpp"
 
 namespace handoff_integration {
 namespace {
@@ -27,7 +27,7 @@ TEST(WriteFile, ReplacesTheWholeContent) {
     const fs::path file = dir.path() / "info.json";
     write_file(file, "a longer first content");
     write_file(file, "short");
-    EXPECT_EQ(test_files::read_file(file), "short");
+    EXPECT_EQ(support::read_file(file), "short");
 }
 
 TEST(WriteFile, FailsTheCaseWithThePathAndTheError) {
