@@ -8,6 +8,7 @@ option(ROOK_UNITY_BUILD "Compile each target's sources as a few unity sources" O
 # (below) turns absolute paths into paths relative to the build directory, so both
 # spellings of the source directory are mapped away.
 file(RELATIVE_PATH rook_source_from_build "${CMAKE_BINARY_DIR}" "${PROJECT_SOURCE_DIR}")
+string(REGEX REPLACE "/$" "" rook_source_from_build "${rook_source_from_build}")
 set(rook_prefix_maps "-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=")
 if(rook_source_from_build)
   list(APPEND rook_prefix_maps "-fmacro-prefix-map=${rook_source_from_build}/=")
