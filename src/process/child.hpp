@@ -11,7 +11,7 @@
 #include <variant>
 
 #include "process/run.hpp"
-#include "posix/unique_fd.hpp"
+#include "posix/posix.hpp"
 
 namespace process::detail {
 

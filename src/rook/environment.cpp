@@ -1,8 +1,5 @@
 #include "rook/environment.hpp"
 
-#include <unistd.h>
-
-#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 
@@ -70,26 +67,6 @@ std::optional<std::string> process_variable(std::string_view name) {
         return std::nullopt;
     }
     return std::string(value);
-}
-
-std::vector<std::string> with_variable(std::vector<std::string> entries, std::string_view name,
-                                       std::string_view value) {
-    const std::string prefix = std::string(name) + "=";
-    std::erase_if(entries, [&](const std::string& entry) { return entry.starts_with(prefix); });
-    entries.push_back(prefix + std::string(value));
-    return entries;
-}
-
-std::vector<std::string> environment_entries() {
-    std::vector<std::string> entries;
-    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-        entries.emplace_back(*entry);
-    }
-    return entries;
-}
-
-std::vector<std::string> environment_with(std::string_view name, std::string_view value) {
-    return with_variable(environment_entries(), name, value);
 }
 
 }  // namespace rook

@@ -1,6 +1,5 @@
 // The process environment as rook reads it, taken once at start-up so that commands
-// never consult global state, and the environment blocks handed to programs rook
-// starts.
+// never consult global state.
 #pragma once
 
 #include <filesystem>
@@ -8,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace rook {
 
@@ -34,16 +32,5 @@ Environment read_environment(const VariableLookup& lookup);
 
 // The lookup backed by this process's environment.
 std::optional<std::string> process_variable(std::string_view name);
-
-// This process's environment as NAME=VALUE entries.
-std::vector<std::string> environment_entries();
-
-// This process's environment as NAME=VALUE entries, with `name` set to `value`
-// (replacing an inherited entry of that name).
-std::vector<std::string> environment_with(std::string_view name, std::string_view value);
-
-// NAME=VALUE entries with `name` set to `value`.
-std::vector<std::string> with_variable(std::vector<std::string> entries, std::string_view name,
-                                       std::string_view value);
 
 }  // namespace rook

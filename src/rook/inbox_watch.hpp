@@ -13,7 +13,7 @@
 #include <variant>
 
 #include "rook/error.hpp"
-#include "posix/unique_fd.hpp"
+#include "posix/posix.hpp"
 
 namespace rook {
 

@@ -1,5 +1,6 @@
 #include "rook/poll_handoff.hpp"
 
+#include "posix/posix.hpp"
 #include "rook/child_process.hpp"
 #include "rook/exit_codes.hpp"
 
@@ -32,7 +33,8 @@ int relay_to_newer(std::string_view id, const std::filesystem::path& target,
     const std::vector<std::string> args(invocation.args.begin() + (invocation.args.empty() ? 0 : 1),
                                         invocation.args.end());
     Result<ChildProcess> child =
-        ChildProcess::spawn(target, args, environment_with(handoff_child_variable, "1"));
+        ChildProcess::spawn(target, args,
+                            posix::environment_with({{std::string(handoff_child_variable), "1"}}));
     if (failed(child)) {
         io.err << "poll: handoff relay failed: " << error_of(child).message << std::endl;
         return exit_code::failure;

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "rook/exec_block.hpp"
+#include "posix/posix.hpp"
 #include "rook/handoff_target.hpp"
 
 namespace rook {
@@ -25,8 +25,9 @@ std::vector<std::string> forwarded_arguments(const std::vector<std::string>& arg
 
 // Returns only when execve fails, with its errno.
 int exec_replacing_this_process(const fs::path& target, const std::vector<std::string>& args) {
-    const ExecBlock argv(forwarded_arguments(args, target));
-    const ExecBlock envp(environment_with(trampoline_guard_variable, "1"));
+    const posix::ExecBlock argv(forwarded_arguments(args, target));
+    const posix::ExecBlock envp(
+        posix::environment_with({{std::string(trampoline_guard_variable), "1"}}));
     ::execve(target.c_str(), argv.data(), envp.data());
     return errno;
 }
