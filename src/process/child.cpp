@@ -11,10 +11,8 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <system_error>
 #include <vector>
-
-#include "process/spawn_error.hpp"
-#include "process/spawn_lock.hpp"
 
 namespace process::detail {
 
@@ -145,6 +143,17 @@ int spawn_process(pid_t& pid, const Command& command, const ChildPipes& pipes) {
 }
 
 }  // namespace
+
+// Process-wide on purpose: the descriptor table it guards is process-wide.
+std::shared_mutex& spawn_lock() {
+    static std::shared_mutex lock;
+    return lock;
+}
+
+SpawnError os_error(int error_number) {
+    return {error_number, std::generic_category().message(error_number) + " (os error " +
+                              std::to_string(error_number) + ")"};
+}
 
 std::variant<Child, SpawnError> Child::spawn(const Command& command) {
     if (!valid_command(command)) {

@@ -11,9 +11,9 @@
 #include <shared_mutex>
 #include <string>
 
-#include "process/run.hpp"
-#include "process/spawn_lock.hpp"
 #include "posix/posix.hpp"
+#include "process/child.hpp"
+#include "process/process.hpp"
 
 namespace process {
 

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "posix/posix.hpp"
-#include "rook/termination_signal.hpp"
+#include "rook/invocation.hpp"
 
 namespace rook {
 namespace {

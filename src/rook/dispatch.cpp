@@ -1,17 +1,66 @@
 #include "rook/dispatch.hpp"
 
+#include <array>
 #include <type_traits>
 
 #include "cli/try_parse.hpp"
-#include "rook/command_names.hpp"
-#include "rook/exit_codes.hpp"
+#include "rook/invocation.hpp"
 #include "rook/listing.hpp"
-#include "rook/live_agent.hpp"
+#include "rook/live_command.hpp"
 #include "rook/poll_command.hpp"
 #include "rook/psyche_wrapper.hpp"
 
 namespace rook {
 namespace {
+
+// The command-line name of every parsed command, for messages; in the order of the
+// alternatives of cli::Commands.
+constexpr std::array<std::string_view, 29> top_level_names = {"setup",
+                                                              "poll",
+                                                              "send",
+                                                              "ring",
+                                                              "list",
+                                                              "whoami",
+                                                              "stop",
+                                                              "cleanup-session",
+                                                              "gsd-setup",
+                                                              "reboot",
+                                                              "signoff",
+                                                              "stash",
+                                                              "reply",
+                                                              "session-resume",
+                                                              "plugin-session-start",
+                                                              "live",
+                                                              "new-alarm",
+                                                              "version-remind",
+                                                              "hook-subagent-start",
+                                                              "hook-subagent-stop",
+                                                              "list-working",
+                                                              "_psyche-wrapper",
+                                                              "_spine-wrapper",
+                                                              "_touch-wrapper",
+                                                              "hook-check",
+                                                              "hook-idle",
+                                                              "hook-prompt",
+                                                              "doctor",
+                                                              "_echo-commune"};
+
+// In the order of the alternatives of cli::LiveCommands.
+constexpr std::array<std::string_view, 15> live_names = {
+    "start",           "stop",         "list",           "commune", "pulse-wait", "list-psyches",
+    "psyche-download", "clear-psyche", "suppress-drift", "revive",  "boot-spine", "signoff",
+    "amend-signoff",   "fork",         "pick-spec"};
+
+static_assert(std::variant_size_v<cli::Commands> == top_level_names.size());
+static_assert(std::variant_size_v<cli::LiveCommands> == live_names.size());
+
+std::string_view command_name(const cli::Commands& command) {
+    return top_level_names.at(command.index());
+}
+
+std::string_view live_command_name(const cli::LiveCommands& command) {
+    return live_names.at(command.index());
+}
 
 int not_available(std::string_view what, Io io) {
     io.err << "rook: " << what << " is not available in this build" << std::endl;

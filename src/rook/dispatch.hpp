@@ -6,7 +6,6 @@
 
 #include "cli/commands.hpp"
 #include "rook/invocation.hpp"
-#include "rook/io.hpp"
 
 namespace rook {
 

@@ -1,7 +1,9 @@
+#include "handoff/handoff.hpp"
+
 #include <system_error>
 #include <vector>
 
-#include "handoff/handoff.hpp"
+#include <nlohmann/json.hpp>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -11,6 +13,14 @@ namespace handoff {
 namespace {
 
 namespace fs = std::filesystem;
+
+const nlohmann::json* member(const nlohmann::json* value, std::string_view key) {
+    if (value == nullptr || !value->is_object()) {
+        return nullptr;
+    }
+    const auto found = value->find(key);
+    return found == value->end() ? nullptr : &*found;
+}
 
 // The components that take part in path equality. Iterating a path yields an empty
 // element for a trailing separator; a "." counts only in first place.
@@ -30,16 +40,19 @@ std::vector<fs::path> significant_components(const fs::path& p) {
 // The final path name the system reports for a handle opened on `p`, asking for no
 // access, sharing everything, with directories allowed.
 std::optional<fs::path> resolve(const fs::path& p) {
-    HANDLE handle = CreateFileW(p.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle =
+        CreateFileW(p.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return std::nullopt;
     }
     std::wstring buffer(MAX_PATH, L'\0');
-    DWORD length = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
+    DWORD length =
+        GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
     if (length >= buffer.size()) {
         buffer.resize(length);
-        length = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
+        length =
+            GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
     }
     CloseHandle(handle);
     if (length == 0 || length >= buffer.size()) {
@@ -60,6 +73,19 @@ std::optional<fs::path> resolve(const fs::path& p) {
 #endif
 
 }  // namespace
+
+std::optional<std::string_view> extract_install_path(const nlohmann::json& manifest) {
+    const nlohmann::json* records = member(member(&manifest, "plugins"), "bix@kettle");
+    if (records == nullptr || !records->is_array() || records->empty()) {
+        return std::nullopt;
+    }
+    // Later records are never consulted, even when the first one is unusable.
+    const nlohmann::json* install_path = member(&records->front(), "installPath");
+    if (install_path == nullptr || !install_path->is_string()) {
+        return std::nullopt;
+    }
+    return std::string_view(install_path->get_ref<const std::string&>());
+}
 
 bool paths_equal(const fs::path& a, const fs::path& b) {
     return significant_components(a) == significant_components(b);

@@ -1,12 +1,18 @@
-#include "rook/trampoline.hpp"
-
+// rook.exe's entry. Before any command runs, and unless the loop guard is set, the
+// invocation is replaced by the newer executable the manifest offers: the
+// trampoline, with the same arguments and the environment plus
+// BIX_TRAMPOLINE_GUARD=1. Otherwise the command line is parsed and the command runs
+// here, with termination requests recorded rather than fatal.
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <iostream>
 
 #include "posix/posix.hpp"
+#include "rook/dispatch.hpp"
 #include "rook/handoff_target.hpp"
+#include "rook/invocation.hpp"
 
 namespace rook {
 namespace {
@@ -32,8 +38,8 @@ int exec_replacing_this_process(const fs::path& target, const std::vector<std::s
     return errno;
 }
 
-}  // namespace
-
+// Returns only when there is nothing to hand over to or the exec failed; a failure
+// is reported and the command then runs here.
 void run_trampoline(const std::vector<std::string>& args, const Environment& environment,
                     const fs::path& running_executable, std::ostream& err) {
 #ifdef ROOK_FAULT_NO_TRAMPOLINE
@@ -78,4 +84,26 @@ void run_trampoline(const std::vector<std::string>& args, const Environment& env
     err << "trampoline exec failed: " << std::strerror(exec_error) << std::endl;
 }
 
+}  // namespace
 }  // namespace rook
+
+int main(int argc, char** argv) {
+#ifdef ROOK_FAULT_NEVER_EXITS
+    while (true) {
+        ::pause();
+    }
+#endif
+#ifdef ROOK_FAULT_INVALID_UTF8
+    std::cout << "\xff\xfe ";
+    std::cerr << "\xc3\x28 \xed\xa0\x80 ";
+#endif
+    rook::Invocation invocation{std::vector<std::string>(argv, argv + argc),
+                                rook::read_environment(rook::process_variable),
+                                rook::running_executable(), ::getpid()};
+    if (invocation.running_executable) {
+        rook::run_trampoline(invocation.args, invocation.environment,
+                             *invocation.running_executable, std::cerr);
+    }
+    rook::termination::install_handler();
+    return rook::run_command_line(invocation, rook::Io{std::cout, std::cerr});
+}

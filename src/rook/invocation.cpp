@@ -1,5 +1,6 @@
-#include "rook/environment.hpp"
+#include "rook/invocation.hpp"
 
+#include <csignal>
 #include <cstdlib>
 #include <system_error>
 
@@ -48,6 +49,12 @@ std::optional<fs::path> data_directory(const VariableLookup& lookup,
     return std::nullopt;
 }
 
+volatile std::sig_atomic_t termination_requested = 0;
+
+extern "C" void record_termination(int) {
+    termination_requested = 1;
+}
+
 }  // namespace
 
 Environment read_environment(const VariableLookup& lookup) {
@@ -68,5 +75,32 @@ std::optional<std::string> process_variable(std::string_view name) {
     }
     return std::string(value);
 }
+
+std::optional<fs::path> running_executable() {
+    std::error_code error;
+    fs::path path = fs::read_symlink("/proc/self/exe", error);
+    if (error) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+namespace termination {
+
+void install_handler() {
+    struct sigaction action {};
+    action.sa_handler = record_termination;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a blocking wait must return so the request is noticed.
+    action.sa_flags = 0;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+bool requested() {
+    return termination_requested != 0;
+}
+
+}  // namespace termination
 
 }  // namespace rook

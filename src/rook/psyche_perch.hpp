@@ -4,12 +4,11 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "rook/error.hpp"
-#include "rook/perch.hpp"
+#include "rook/result.hpp"
+#include "rook/rookery.hpp"
 
 namespace rook {
 
@@ -24,7 +23,6 @@ std::filesystem::path flat_psyche_dir(const std::filesystem::path& rookery,
 // the flat directory is gone. When both exist, the nested entries win and the flat
 // ones that do not clash are carried over, so no queued message is dropped. Nothing
 // to do when there is no flat perch; a symbolic link there is refused, not followed.
-std::optional<Error> relocate_flat_psyche(const std::filesystem::path& rookery,
-                                          std::string_view agent_id);
+Status relocate_flat_psyche(const std::filesystem::path& rookery, std::string_view agent_id);
 
 }  // namespace rook

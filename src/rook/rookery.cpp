@@ -1,24 +1,70 @@
-#include "rook/perch.hpp"
+#include "rook/rookery.hpp"
 
+#include <algorithm>
 #include <fstream>
+#include <string>
 #include <system_error>
 
 #include "rook/file_io.hpp"
 #include "rook/process_probe.hpp"
+#include "text/debug_repr.hpp"
 
 namespace rook {
 namespace {
 
 namespace fs = std::filesystem;
 
-Error file_error(std::string_view what, const fs::path& path, const std::error_code& error) {
-    return Error{std::string(what) + " " + path.string() + ": " + error.message()};
+bool allowed_in_id(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '.';
+}
+
+Error refused(std::string_view id, std::string_view why) {
+    return Error{"invalid agent id " + text::quoted(id) + ": " + std::string(why)};
 }
 
 }  // namespace
 
+Status check_id(std::string_view id) {
+    if (id.empty()) {
+        return refused(id, "it is empty");
+    }
+    if (id.size() > max_id_length) {
+        return refused(id, "it is longer than " + std::to_string(max_id_length) + " bytes");
+    }
+    // A leading dot would allow "." and ".." and hide the perch from listings.
+    if (id.front() == '.') {
+        return refused(id, "it must not start with '.'");
+    }
+    if (!std::all_of(id.begin(), id.end(), allowed_in_id)) {
+        return refused(id, "only letters, digits, '-', '_' and '.' are allowed");
+    }
+    return {};
+}
+
 fs::path rookery_path(const fs::path& data_home) {
     return data_home / "rookery";
+}
+
+Result<fs::path> rookery_of(const Environment& environment) {
+    if (!environment.data_home) {
+        return Error{"no data home: set BIX_HOME, HOME or USERPROFILE"};
+    }
+    return rookery_path(*environment.data_home);
+}
+
+Opening open_rookery(std::string_view command, const Status& ids, const Invocation& invocation,
+                     Io io) {
+    if (!ids) {
+        io.err << command << ": " << ids.error().message << std::endl;
+        return {std::nullopt, exit_code::usage};
+    }
+    Result<fs::path> rookery = rookery_of(invocation.environment);
+    if (!rookery) {
+        io.err << command << ": " << rookery.error().message << std::endl;
+        return {std::nullopt, exit_code::failure};
+    }
+    return {std::move(rookery).value(), exit_code::ok};
 }
 
 Perch perch_in(const fs::path& rookery, std::string_view id) {
@@ -29,16 +75,16 @@ Perch nested_perch(const Perch& parent, std::string_view id) {
     return Perch{parent.dir / "nested" / id};
 }
 
-std::optional<Error> lay_out(const Perch& perch) {
+Status lay_out(const Perch& perch) {
     std::error_code error;
     fs::create_directories(perch.inbox(), error);
     if (error) {
         return file_error("cannot create", perch.inbox(), error);
     }
-    return std::nullopt;
+    return {};
 }
 
-std::optional<Error> empty_inbox(const Perch& perch) {
+Status empty_inbox(const Perch& perch) {
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(perch.inbox(), error)) {
         std::error_code removal;
@@ -50,10 +96,10 @@ std::optional<Error> empty_inbox(const Perch& perch) {
     if (error) {
         return file_error("cannot read", perch.inbox(), error);
     }
-    return std::nullopt;
+    return {};
 }
 
-std::optional<Error> write_info(const Perch& perch, const InfoRecord& info) {
+Status write_info(const Perch& perch, const InfoRecord& info) {
     return write_file_atomically(perch.info_file(), format_info_record(info));
 }
 
@@ -63,19 +109,19 @@ Result<InfoRecord> read_info(const Perch& perch) {
         return Error{"cannot read " + perch.info_file().string()};
     }
     Result<InfoRecord> info = parse_info_record(*text);
-    if (failed(info)) {
-        return Error{perch.info_file().string() + ": " + error_of(info).message};
+    if (!info) {
+        return Error{perch.info_file().string() + ": " + info.error().message};
     }
     return info;
 }
 
-std::optional<Error> mark_ready(const Perch& perch) {
+Status mark_ready(const Perch& perch) {
     std::ofstream ready(perch.ready_file(), std::ios::trunc);
     if (!ready) {
         return file_error("cannot create", perch.ready_file(),
                           std::make_error_code(std::errc::io_error));
     }
-    return std::nullopt;
+    return {};
 }
 
 void clear_ready(const Perch& perch) {
@@ -93,10 +139,10 @@ std::optional<pid_t> holding_listener(const Perch& perch, pid_t self) {
         return std::nullopt;
     }
     const Result<InfoRecord> info = read_info(perch);
-    if (failed(info)) {
+    if (!info) {
         return std::nullopt;
     }
-    const std::optional<pid_t> pid = std::get<InfoRecord>(info).pid;
+    const std::optional<pid_t> pid = info.value().pid;
     if (!pid || *pid == self || !is_running(*pid)) {
         return std::nullopt;
     }

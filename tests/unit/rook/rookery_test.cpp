@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "rook/perch.hpp"
+#include "rook/rookery.hpp"
 #include "sandbox.hpp"
 
 namespace {
@@ -22,38 +22,38 @@ protected:
 };
 
 TEST_F(PerchStore, LayOutCreatesTheRookeryAndKeepsQueuedMessages) {
-    ASSERT_FALSE(rook::lay_out(perch));
+    ASSERT_TRUE(rook::lay_out(perch));
     EXPECT_TRUE(fs::is_directory(perch.inbox()));
     queue("foo.msg", "hello from foo");
-    ASSERT_FALSE(rook::lay_out(perch));
+    ASSERT_TRUE(rook::lay_out(perch));
     EXPECT_EQ(rook_test::read_file(perch.inbox() / "foo.msg"), "hello from foo");
 }
 
 TEST_F(PerchStore, EmptyInboxRemovesEveryMessage) {
-    ASSERT_FALSE(rook::lay_out(perch));
+    ASSERT_TRUE(rook::lay_out(perch));
     queue("foo.msg", "a");
     queue("bar.msg", "b");
-    ASSERT_FALSE(rook::empty_inbox(perch));
+    ASSERT_TRUE(rook::empty_inbox(perch));
     EXPECT_TRUE(fs::is_empty(perch.inbox()));
 }
 
 TEST_F(PerchStore, InfoRoundTripsAndMissingOrMalformedInfoIsAnError) {
-    ASSERT_FALSE(rook::lay_out(perch));
-    EXPECT_TRUE(rook::failed(rook::read_info(perch)));
+    ASSERT_TRUE(rook::lay_out(perch));
+    EXPECT_FALSE(rook::read_info(perch));
     rook_test::write_file(perch.info_file(), "{\"pid\":");
-    EXPECT_TRUE(rook::failed(rook::read_info(perch)));
+    EXPECT_FALSE(rook::read_info(perch));
 
     const rook::InfoRecord info{"inbox-preserve-test", "t", "listen", 12, "", "listener", {}};
-    ASSERT_FALSE(rook::write_info(perch, info));
+    ASSERT_TRUE(rook::write_info(perch, info));
     const auto read = rook::read_info(perch);
-    ASSERT_FALSE(rook::failed(read));
-    EXPECT_EQ(std::get<rook::InfoRecord>(read), info);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read.value(), info);
 }
 
 TEST_F(PerchStore, ReadyMarkerComesAndGoes) {
-    ASSERT_FALSE(rook::lay_out(perch));
+    ASSERT_TRUE(rook::lay_out(perch));
     EXPECT_FALSE(rook::is_ready(perch));
-    ASSERT_FALSE(rook::mark_ready(perch));
+    ASSERT_TRUE(rook::mark_ready(perch));
     EXPECT_TRUE(rook::is_ready(perch));
     rook::clear_ready(perch);
     EXPECT_FALSE(rook::is_ready(perch));

@@ -1,4 +1,4 @@
-#include "rook/psyche_layout.hpp"
+#include "rook/psyche_perch.hpp"
 
 #include <system_error>
 
@@ -13,7 +13,7 @@ Error move_error(const fs::path& from, const fs::path& to, const std::error_code
 
 // Rename fails across file systems or onto an existing directory; copying the tree
 // over (existing nested entries kept) and removing the flat one then does the move.
-std::optional<Error> copy_then_remove(const fs::path& from, const fs::path& to) {
+Status copy_then_remove(const fs::path& from, const fs::path& to) {
     std::error_code error;
     fs::copy(from, to,
              fs::copy_options::recursive | fs::copy_options::skip_existing |
@@ -25,7 +25,7 @@ std::optional<Error> copy_then_remove(const fs::path& from, const fs::path& to) 
     if (error) {
         return move_error(from, to, error);
     }
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace
@@ -45,12 +45,12 @@ fs::path flat_psyche_dir(const fs::path& rookery, std::string_view agent_id) {
     return rookery / psyche_id(agent_id);
 }
 
-std::optional<Error> relocate_flat_psyche(const fs::path& rookery, std::string_view agent_id) {
+Status relocate_flat_psyche(const fs::path& rookery, std::string_view agent_id) {
     const fs::path flat = flat_psyche_dir(rookery, agent_id);
     std::error_code error;
     const fs::file_status status = fs::symlink_status(flat, error);
     if (!fs::exists(status)) {
-        return std::nullopt;
+        return {};
     }
     if (!fs::is_directory(status)) {
         return Error{"legacy psyche perch " + flat.string() + " is not a directory; left alone"};
@@ -62,11 +62,11 @@ std::optional<Error> relocate_flat_psyche(const fs::path& rookery, std::string_v
     }
 #ifdef ROOK_FAULT_RELOCATION_LEAVES_FLAT
     fs::copy(flat, nested, fs::copy_options::recursive, error);
-    return std::nullopt;
+    return {};
 #endif
     fs::rename(flat, nested, error);
     if (!error) {
-        return std::nullopt;
+        return {};
     }
     return copy_then_remove(flat, nested);
 }

@@ -1,7 +1,9 @@
-// Runs a program as a child process and captures what it says. The child gets this
-// process's environment plus the command's variables, an empty standard input, and
-// its own process group; standard output and standard error are read whole and
-// separately while it runs. A time limit kills the whole group, then reaps the child.
+// Child processes for the harness and its cases: runs a program and captures what it
+// says, and copies an executable so that such runs can start the copy. The child
+// gets this process's environment plus the command's variables, an empty standard
+// input, and its own process group; standard output and standard error are read
+// whole and separately while it runs. A time limit kills the whole group, then
+// reaps the child. Every failure is a value: a SpawnError or an error code.
 #pragma once
 
 #include <chrono>
@@ -9,6 +11,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -27,7 +30,7 @@ struct Command {
 };
 
 struct RunResult {
-    int exit_code = -1;  // -1 when the child ended without one (by a signal)
+    int exit_code = -1;           // -1 when the child ended without one (by a signal)
     std::string standard_output;  // invalid UTF-8 replaced by U+FFFD
     std::string standard_error;
     bool timed_out = false;  // the time limit passed and the group was killed

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "rook/psyche_layout.hpp"
+#include "rook/psyche_perch.hpp"
 #include "sandbox.hpp"
 
 namespace {
@@ -29,7 +29,7 @@ TEST_F(PsycheRelocation, NestedPlaceIsInsideTheAgentPerch) {
 
 TEST_F(PsycheRelocation, MovesEverythingAndRemovesTheFlatDirectory) {
     lay_out_flat();
-    ASSERT_FALSE(rook::relocate_flat_psyche(sandbox.rookery(), "phase25relo"));
+    ASSERT_TRUE(rook::relocate_flat_psyche(sandbox.rookery(), "phase25relo"));
     EXPECT_FALSE(rook_test::exists(flat));
     EXPECT_TRUE(rook_test::exists(nested / "info.json"));
     EXPECT_TRUE(rook_test::exists(nested / "ready"));
@@ -41,7 +41,7 @@ TEST_F(PsycheRelocation, MergesIntoAnExistingNestedPerchKeepingItsRecord) {
     fs::create_directories(nested / "inbox");
     rook_test::write_file(nested / "info.json", "nested");
     rook_test::write_file(nested / "inbox" / "newer.msg", "newer");
-    ASSERT_FALSE(rook::relocate_flat_psyche(sandbox.rookery(), "phase25relo"));
+    ASSERT_TRUE(rook::relocate_flat_psyche(sandbox.rookery(), "phase25relo"));
     EXPECT_FALSE(rook_test::exists(flat));
     EXPECT_EQ(rook_test::read_file(nested / "info.json"), "nested");
     EXPECT_EQ(rook_test::read_file(nested / "inbox" / "queued.msg"), "keep me");
@@ -49,7 +49,7 @@ TEST_F(PsycheRelocation, MergesIntoAnExistingNestedPerchKeepingItsRecord) {
 }
 
 TEST_F(PsycheRelocation, NothingToDoWithoutAFlatPerch) {
-    ASSERT_FALSE(rook::relocate_flat_psyche(sandbox.rookery(), "phase25relo"));
+    ASSERT_TRUE(rook::relocate_flat_psyche(sandbox.rookery(), "phase25relo"));
     EXPECT_FALSE(rook_test::exists(nested));
 }
 
@@ -60,7 +60,7 @@ TEST_F(PsycheRelocation, RefusesAFlatPerchThatIsALink) {
     rook_test::write_file(elsewhere / "precious", "x");
     fs::create_directories(sandbox.rookery());
     fs::create_directory_symlink(elsewhere, flat);
-    EXPECT_TRUE(rook::relocate_flat_psyche(sandbox.rookery(), "phase25relo"));
+    EXPECT_FALSE(rook::relocate_flat_psyche(sandbox.rookery(), "phase25relo"));
     EXPECT_TRUE(rook_test::exists(elsewhere / "precious"));
     EXPECT_FALSE(rook_test::exists(nested));
 }

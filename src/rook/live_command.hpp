@@ -1,4 +1,4 @@
-// `live start ID` and `live stop ID | --all`.
+// The live agent commands, `live start ID` and `live stop ID | --all`.
 // Start lays out the agent's perch and its nested psyche perch (moving a flat one
 // left by older versions into place), starts the background loop detached, records
 // its pid (as "wrapper_pid" in the agent's info.json, as the psyche perch's listener
@@ -13,7 +13,6 @@
 #include <string>
 
 #include "rook/invocation.hpp"
-#include "rook/io.hpp"
 
 namespace rook {
 
