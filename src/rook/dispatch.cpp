@@ -3,6 +3,7 @@
 #include <array>
 #include <type_traits>
 
+#include "cli/commands.hpp"
 #include "cli/try_parse.hpp"
 #include "rook/invocation.hpp"
 #include "rook/listing.hpp"
@@ -115,8 +116,6 @@ int live(const cli::Live& command, const Invocation& invocation, Io io) {
     return not_available("live " + std::string(live_command_name(command.command)), io);
 }
 
-}  // namespace
-
 int dispatch(const cli::Commands& command, const Invocation& invocation, Io io) {
     return std::visit(
         [&](const auto& chosen) -> int {
@@ -138,24 +137,11 @@ int dispatch(const cli::Commands& command, const Invocation& invocation, Io io) 
         command);
 }
 
+}  // namespace
+
 int run_command_line(const Invocation& invocation, Io io) {
     std::variant<cli::Cli, cli::ParseError> parsed = cli::try_parse(invocation.args);
     if (const auto* error = std::get_if<cli::ParseError>(&parsed)) {
-#ifdef ROOK_FAULT_HELP_WITHOUT_BANNER
-        std::string rendered = error->rendered;
-        constexpr std::string_view banner = "Carrier rook messaging for Claude Code";
-        if (const std::size_t at = rendered.find(banner); at != std::string::npos) {
-            rendered.erase(at, banner.size());
-        }
-        (error->to_stdout() ? io.out : io.err) << rendered << std::flush;
-        return error->exit_code();
-#endif
-#ifdef ROOK_FAULT_HELP_EXIT_NONZERO
-        if (error->to_stdout()) {
-            io.out << error->rendered << std::flush;
-            return exit_code::failure;
-        }
-#endif
         (error->to_stdout() ? io.out : io.err) << error->rendered << std::flush;
         return error->exit_code();
     }

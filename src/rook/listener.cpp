@@ -30,9 +30,6 @@ Status prepare(const Perch& perch, const ListenOptions& options) {
     if (Status laid_out = lay_out(perch); !laid_out) {
         return laid_out;
     }
-#ifdef ROOK_FAULT_INBOX_WIPED
-    return empty_inbox(perch);
-#endif
     if (options.empty_inbox_first) {
         return empty_inbox(perch);
     }
@@ -73,10 +70,6 @@ bool deliver(const Perch& perch, const fs::path& file, Io io) {
 }
 
 void announce_pulse(Io io) {
-#ifdef ROOK_FAULT_PULSE_ON_STDERR
-    io.err << "PULSE_TRIGGER" << std::endl;
-    return;
-#endif
     io.out << "PULSE_TRIGGER" << std::endl;
 }
 

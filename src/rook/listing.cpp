@@ -72,11 +72,9 @@ int run_list(const ListRequest& request, const Invocation& invocation, Io io) {
         }
     }
     io.out.flush();
-#ifndef ROOK_FAULT_NO_LISTING_HINT
     if (!any_online && !request.all && !request.offline) {
         io.err << no_online_listeners_hint << std::endl;
     }
-#endif
     return exit_code::ok;
 }
 

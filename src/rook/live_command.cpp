@@ -50,15 +50,6 @@ Status record_wrapper(const fs::path& rookery, std::string_view id, pid_t wrappe
     if (Status written = write_info(perch_in(rookery, id), agent); !written) {
         return written;
     }
-#ifdef ROOK_FAULT_PSYCHE_RECORD_ALSO_FLAT
-    const Perch flat_place{flat_psyche_dir(rookery, id)};
-    if (Status laid_out = lay_out(flat_place); !laid_out) {
-        return laid_out;
-    }
-    if (Status written = write_info(flat_place, psyche); !written) {
-        return written;
-    }
-#endif
     const Perch psyche_place = psyche_perch(rookery, id);
     if (Status written = write_info(psyche_place, psyche); !written) {
         return written;

@@ -30,44 +30,24 @@ Perch perch_for(const fs::path& rookery, const PollRequest& request) {
 
 std::optional<int> refuse_duplicate(const Perch& perch, const PollRequest& request,
                                     const Invocation& invocation, Io io) {
-#ifdef ROOK_FAULT_NO_DUPLICATE_GUARD
-    return std::nullopt;
-#endif
-#ifndef ROOK_FAULT_HANDOFF_CHILD_NOT_EXEMPT
     if (invocation.environment.handoff_child) {
         return std::nullopt;
     }
-#endif
     const std::optional<pid_t> holder = holding_listener(perch, invocation.self);
     if (!holder) {
         return std::nullopt;
     }
     io.err << "DUPLICATE:" << request.id << " is already polled by pid " << *holder << std::endl;
-#ifdef ROOK_FAULT_GUARD_EXITS_2
-    return exit_code::usage;
-#endif
     return exit_code::duplicate_listener;
 }
 
-#ifndef ROOK_FAULT_HANDOFF_CHILD_RELAYS
 int bubble_to_parent(std::string_view id, Io io) {
-#ifdef ROOK_FAULT_BUBBLE_WITHOUT_MARKER
-    return exit_code::handoff_child_defers;
-#endif
     io.err << "HANDOFF_BUBBLE:" << id << std::endl;
     return exit_code::handoff_child_defers;
 }
-#endif
 
 int defer_to_wrapper(std::string_view id, Io io) {
-#ifdef ROOK_FAULT_DEFER_MARKER_WITHOUT_ID
-    io.err << "HANDOFF_DEFER:" << std::endl;
-    return exit_code::deferred_under_wrapper;
-#endif
     io.err << "HANDOFF_DEFER:" << id << std::endl;
-#ifdef ROOK_FAULT_WRONG_WRAPPER_DEFER_CODE
-    return exit_code::handoff_child_defers;
-#endif
     return exit_code::deferred_under_wrapper;
 }
 
@@ -89,14 +69,9 @@ int relay_to_newer(std::string_view id, const fs::path& target, const Invocation
 // Picks one of the three by the invocation's role in the chain.
 int hand_off_poll(std::string_view id, const fs::path& target, const Invocation& invocation,
                   Io io) {
-#ifdef ROOK_FAULT_RELAY_ANNOUNCED_EARLY
-    io.err << "HANDOFF:" << id << " target=" << target.string() << std::endl;
-#endif
-#ifndef ROOK_FAULT_HANDOFF_CHILD_RELAYS
     if (invocation.environment.handoff_child) {
         return bubble_to_parent(id, io);
     }
-#endif
     if (invocation.environment.under_wrapper) {
         return defer_to_wrapper(id, io);
     }
@@ -145,11 +120,6 @@ int run_poll(const PollRequest& request, const Invocation& invocation, Io io) {
     if (std::optional<int> refused = refuse_duplicate(perch, request, invocation, io)) {
         return *refused;
     }
-#ifdef ROOK_FAULT_DEFER_WITHOUT_HANDOFF
-    if (invocation.environment.under_wrapper) {
-        return defer_to_wrapper(request.id, io);
-    }
-#endif
     if (std::optional<fs::path> target = newer_executable(invocation)) {
         return hand_off_poll(request.id, *target, invocation, io);
     }

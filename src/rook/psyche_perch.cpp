@@ -35,9 +35,6 @@ std::string psyche_id(std::string_view agent_id) {
 }
 
 Perch psyche_perch(const fs::path& rookery, std::string_view agent_id) {
-#ifdef ROOK_FAULT_FLAT_PSYCHE_LAYOUT
-    return Perch{flat_psyche_dir(rookery, agent_id)};
-#endif
     return nested_perch(perch_in(rookery, agent_id), psyche_id(agent_id));
 }
 
@@ -60,10 +57,6 @@ Status relocate_flat_psyche(const fs::path& rookery, std::string_view agent_id) 
     if (error) {
         return move_error(flat, nested, error);
     }
-#ifdef ROOK_FAULT_RELOCATION_LEAVES_FLAT
-    fs::copy(flat, nested, fs::copy_options::recursive, error);
-    return {};
-#endif
     fs::rename(flat, nested, error);
     if (!error) {
         return {};
