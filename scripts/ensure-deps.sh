@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build make nlohmann-json3-dev ccache)
 if [[ ${1:-} == --tests ]]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev python3)
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev python3 patch)
 fi
 
 missing=()

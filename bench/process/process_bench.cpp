@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "process/run.hpp"
+#include "process/process.hpp"
 
 extern char** environ;
 

@@ -1,7 +1,5 @@
 #include "harness/case_context.hpp"
 
-#include "harness/scoped_case_context.hpp"
-
 namespace harness {
 namespace {
 

@@ -1,5 +1,10 @@
 // What became of one case: passed, failed with a message (and the position of the
-// assertion that failed, when an assertion did), or ignored with an optional reason.
+// assertion that failed, when an assertion did), or ignored with an optional reason;
+// and how that is decided. A failure is an adapter message, an AssertionFailure
+// (with its position) or any other exception (its what()). An expected failure
+// inverts the verdict as a "should panic" test does: the case passes only when its
+// body fails, and with a required message only when the failure message contains
+// that text.
 #pragma once
 
 #include <chrono>
@@ -34,5 +39,17 @@ struct CaseResult {
 
 // "FILE:LINE:COLUMN".
 std::string to_string(const SourcePosition& position);
+
+// How the body ended, before any expectation is applied; nullopt means it returned
+// success. Never throws on behalf of the body.
+std::optional<CaseFailure> run_body(const TestDescriptor& test);
+
+// The case's failure, if any, once `expected` is applied to how the body ended.
+std::optional<CaseFailure> judge(const ExpectedFailure& expected,
+                                 std::optional<CaseFailure> observed);
+
+inline std::optional<CaseFailure> run_case(const TestDescriptor& test) {
+    return judge(test.expected_failure, run_body(test));
+}
 
 }  // namespace harness

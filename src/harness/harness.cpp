@@ -8,9 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "harness/color.hpp"
 #include "harness/interrupts.hpp"
-#include "harness/listing.hpp"
 #include "harness/options.hpp"
 #include "harness/reporter.hpp"
 #include "harness/runner.hpp"

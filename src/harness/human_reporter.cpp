@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "harness/report_text.hpp"
 #include "harness/reporter.hpp"
 #include "harness/runner.hpp"
 

@@ -7,7 +7,7 @@
 #include <ctime>
 #include <string>
 
-#include "harness/report_text.hpp"
+#include "harness/reporter.hpp"
 
 namespace harness {
 namespace {

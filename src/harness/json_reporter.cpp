@@ -1,6 +1,5 @@
 #include <nlohmann/json.hpp>
 
-#include "harness/report_text.hpp"
 #include "harness/reporter.hpp"
 
 namespace harness {

@@ -1,7 +1,8 @@
-// The run's report in one of the formats of --format. A reporter hears about the
-// suite's start, every case as it starts, runs long and ends, and the summary; it
-// writes to the stream it was made with and flushes after each event, so that a
-// reader of a pipe sees progress. Ignored cases are reported through case_finished.
+// What the harness writes to standard output: the run's report in one of the
+// formats of --format, and the --list output. A reporter hears about the suite's
+// start, every case as it starts, runs long and ends, and the summary; it writes to
+// the stream it was made with and flushes after each event, so that a reader of a
+// pipe sees progress. Ignored cases are reported through case_finished.
 #pragma once
 
 #include <chrono>
@@ -13,7 +14,8 @@
 #include <vector>
 
 #include "harness/options.hpp"
-#include "harness/run_listener.hpp"
+#include "harness/runner.hpp"
+#include "harness/selection.hpp"
 
 namespace harness {
 
@@ -45,5 +47,22 @@ std::unique_ptr<Reporter> make_reporter(const ReportStyle& style, std::ostream& 
 std::unique_ptr<Reporter> make_human_reporter(std::ostream& out, bool terse, bool color);
 std::unique_ptr<Reporter> make_json_reporter(std::ostream& out);
 std::unique_ptr<Reporter> make_junit_reporter(std::ostream& out, std::string suite_name);
+
+// Whether the report is colored. "auto" colors only when standard output is a
+// terminal, TERM is not "dumb" and NO_COLOR is unset or empty (as no-color.org
+// reads it).
+bool use_color(ColorChoice choice);
+
+// The --list output: one "NAME: test" line per selected case (ignored ones too);
+// pretty adds a blank line and "N tests, 0 benchmarks", terse gives the lines only,
+// json one "discovered" object per case and a closing "completed" object. JUnit
+// has no listing form and uses the pretty one.
+void print_listing(std::ostream& out, const Selection& selection, ReportFormat format);
+
+// "SIGINT", "SIGTERM" or "signal N".
+std::string signal_name(int signal_number);
+
+// Seconds with `decimals` digits after the point, as the reports show durations.
+std::string seconds_text(std::chrono::steady_clock::duration duration, int decimals);
 
 }  // namespace harness

@@ -12,8 +12,7 @@
 #include <utility>
 #include <variant>
 
-#include "harness/case_verdict.hpp"
-#include "harness/scoped_case_context.hpp"
+#include "harness/case_result.hpp"
 
 namespace harness {
 namespace {

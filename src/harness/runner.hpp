@@ -12,9 +12,19 @@
 #include "harness/case_context.hpp"
 #include "harness/case_result.hpp"
 #include "harness/descriptor.hpp"
-#include "harness/run_listener.hpp"
 
 namespace harness {
+
+// What the runner tells about cases while they run. All calls come from the thread
+// that called run_cases, one at a time, so listeners need no locking.
+class RunListener {
+public:
+    virtual ~RunListener() = default;
+    virtual void case_started(const TestDescriptor& test) = 0;
+    // The case is still running after the runner's long-run threshold; told once.
+    virtual void case_running_long(const TestDescriptor& test) = 0;
+    virtual void case_finished(const CaseResult& result) = 0;
+};
 
 // How long a case runs before the report says so.
 inline constexpr std::chrono::seconds long_run_threshold{30};

@@ -11,11 +11,8 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <system_error>
 #include <vector>
-
-#include "process/environment.hpp"
-#include "process/spawn_error.hpp"
-#include "process/spawn_lock.hpp"
 
 namespace process::detail {
 
@@ -32,30 +29,6 @@ struct ChildPipes {
     Pipe error;
 };
 
-class FileActions {
-public:
-    FileActions() { posix_spawn_file_actions_init(&actions_); }
-    FileActions(const FileActions&) = delete;
-    FileActions& operator=(const FileActions&) = delete;
-    ~FileActions() { posix_spawn_file_actions_destroy(&actions_); }
-    posix_spawn_file_actions_t* get() { return &actions_; }
-
-private:
-    posix_spawn_file_actions_t actions_;
-};
-
-class Attributes {
-public:
-    Attributes() { posix_spawnattr_init(&attributes_); }
-    Attributes(const Attributes&) = delete;
-    Attributes& operator=(const Attributes&) = delete;
-    ~Attributes() { posix_spawnattr_destroy(&attributes_); }
-    posix_spawnattr_t* get() { return &attributes_; }
-
-private:
-    posix_spawnattr_t attributes_;
-};
-
 // Through syscall(): the glibc 2.36 header declares pidfd_open without C linkage.
 int open_pidfd(pid_t pid) {
     return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
@@ -67,7 +40,7 @@ bool holds_nul(const std::string& text) {
 
 bool valid_command(const Command& command) {
     bool valid_env = std::all_of(command.env.begin(), command.env.end(), [](const auto& item) {
-        return valid_variable_name(item.first) && !holds_nul(item.second);
+        return posix::valid_variable_name(item.first) && !holds_nul(item.second);
     });
     return valid_env && !holds_nul(command.program.native()) &&
            std::none_of(command.args.begin(), command.args.end(), holds_nul);
@@ -116,7 +89,7 @@ int open_pipes(ChildPipes& pipes) {
     return rc;
 }
 
-int plan_streams(FileActions& actions, const ChildPipes& pipes) {
+int plan_streams(posix::SpawnFileActions& actions, const ChildPipes& pipes) {
     int rc = posix_spawn_file_actions_adddup2(actions.get(), pipes.input.read.get(), STDIN_FILENO);
     if (rc == 0) {
         rc = posix_spawn_file_actions_adddup2(actions.get(), pipes.output.write.get(),
@@ -131,7 +104,7 @@ int plan_streams(FileActions& actions, const ChildPipes& pipes) {
 
 // Own process group; no blocked signals and default dispositions, whatever the
 // spawning thread had.
-int plan_attributes(Attributes& attributes) {
+int plan_attributes(posix::SpawnAttributes& attributes) {
     sigset_t none;
     sigset_t all;
     sigemptyset(&none);
@@ -150,19 +123,9 @@ int plan_attributes(Attributes& attributes) {
     return rc;
 }
 
-std::vector<char*> pointers_to(std::vector<std::string>& strings) {
-    std::vector<char*> pointers;
-    pointers.reserve(strings.size() + 1);
-    for (std::string& item : strings) {
-        pointers.push_back(item.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
 int spawn_process(pid_t& pid, const Command& command, const ChildPipes& pipes) {
-    FileActions actions;
-    Attributes attributes;
+    posix::SpawnFileActions actions;
+    posix::SpawnAttributes attributes;
     int rc = plan_streams(actions, pipes);
     if (rc == 0) {
         rc = plan_attributes(attributes);
@@ -172,15 +135,25 @@ int spawn_process(pid_t& pid, const Command& command, const ChildPipes& pipes) {
     }
     std::vector<std::string> argv_strings{command.program.string()};
     argv_strings.insert(argv_strings.end(), command.args.begin(), command.args.end());
-    std::vector<std::string> env_strings = child_environment(command.env);
-    std::vector<char*> argv = pointers_to(argv_strings);
-    std::vector<char*> envp = pointers_to(env_strings);
+    const posix::ExecBlock argv(std::move(argv_strings));
+    const posix::ExecBlock envp(posix::environment_with(command.env));
     std::shared_lock lock(spawn_lock());
     return posix_spawn(&pid, command.program.c_str(), actions.get(), attributes.get(), argv.data(),
                        envp.data());
 }
 
 }  // namespace
+
+// Process-wide on purpose: the descriptor table it guards is process-wide.
+std::shared_mutex& spawn_lock() {
+    static std::shared_mutex lock;
+    return lock;
+}
+
+SpawnError os_error(int error_number) {
+    return {error_number, std::generic_category().message(error_number) + " (os error " +
+                              std::to_string(error_number) + ")"};
+}
 
 std::variant<Child, SpawnError> Child::spawn(const Command& command) {
     if (!valid_command(command)) {

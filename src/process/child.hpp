@@ -7,13 +7,24 @@
 
 #include <sys/types.h>
 
+#include <shared_mutex>
 #include <utility>
 #include <variant>
 
-#include "process/run.hpp"
-#include "posix/unique_fd.hpp"
+#include "posix/posix.hpp"
+#include "process/process.hpp"
 
 namespace process::detail {
+
+// The lock that keeps a descriptor open for writing from leaking into a child while
+// it is being spawned: a child holding such a descriptor makes executing that file
+// fail with ETXTBSY. Spawns hold it shared around posix_spawn; copy_executable holds
+// it exclusive while its destination is open for writing.
+std::shared_mutex& spawn_lock();
+
+// The system refused something, described the way the system describes its error
+// codes: "No such file or directory (os error 2)" and the like.
+SpawnError os_error(int error_number);
 
 class Child {
 public:

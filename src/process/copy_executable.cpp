@@ -11,17 +11,15 @@
 #include <shared_mutex>
 #include <string>
 
-#include "process/run.hpp"
-#include "process/spawn_lock.hpp"
-#include "posix/unique_fd.hpp"
+#include "posix/posix.hpp"
+#include "process/child.hpp"
+#include "process/process.hpp"
 
 namespace process {
 
 namespace {
 
-std::error_code last_error() {
-    return {errno, std::system_category()};
-}
+using posix::last_error;
 
 std::error_code copy_by_reading(int from, int to) {
     std::array<char, 64 * 1024> buffer;

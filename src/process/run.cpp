@@ -1,18 +1,23 @@
-#include "process/run.hpp"
+#include "process/process.hpp"
 
 #include <sys/eventfd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "process/capture.hpp"
 #include "process/child.hpp"
-#include "process/spawn_error.hpp"
 #include "text/utf8.hpp"
 
 namespace process {
 
 namespace {
+
+// The caller asked the run to stop.
+SpawnError interrupted() {
+    return {ECANCELED, "run interrupted"};
+}
 
 // Bounded so that adding it to the clock cannot overflow.
 constexpr std::chrono::seconds longest_limit = std::chrono::hours(24 * 365 * 100);
@@ -45,9 +50,19 @@ struct StopEvent {
 
 }  // namespace
 
+Command& Command::arg(std::string value) {
+    args.push_back(std::move(value));
+    return *this;
+}
+
+Command& Command::set_env(std::string name, std::string value) {
+    env.emplace_back(std::move(name), std::move(value));
+    return *this;
+}
+
 std::variant<RunResult, SpawnError> run(const Command& command, std::stop_token stop) {
     if (stop.stop_requested()) {
-        return detail::interrupted();
+        return interrupted();
     }
     StopEvent stop_event(stop);
     if (stop_event.failed != 0) {
@@ -62,7 +77,7 @@ std::variant<RunResult, SpawnError> run(const Command& command, std::stop_token 
     child.kill_group();
     int exit_code = child.reap();
     if (captured.interrupted) {
-        return detail::interrupted();
+        return interrupted();
     }
     if (captured.error_number != 0) {
         return detail::os_error(captured.error_number);

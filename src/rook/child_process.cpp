@@ -11,9 +11,8 @@
 #include <cstring>
 #include <utility>
 
-#include "rook/environment.hpp"
-#include "rook/exec_block.hpp"
-#include "rook/termination_signal.hpp"
+#include "posix/posix.hpp"
+#include "rook/invocation.hpp"
 
 namespace rook {
 namespace {
@@ -34,25 +33,8 @@ Error spawn_error(const fs::path& program, int error_number) {
     return Error{"cannot start " + program.string() + ": " + std::strerror(error_number)};
 }
 
-// Owners of the posix_spawn attribute objects, destroyed on every path.
-struct SpawnAttributes {
-    posix_spawnattr_t value{};
-    SpawnAttributes() { posix_spawnattr_init(&value); }
-    ~SpawnAttributes() { posix_spawnattr_destroy(&value); }
-    SpawnAttributes(const SpawnAttributes&) = delete;
-    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-};
-
-struct SpawnFileActions {
-    posix_spawn_file_actions_t value{};
-    SpawnFileActions() { posix_spawn_file_actions_init(&value); }
-    ~SpawnFileActions() { posix_spawn_file_actions_destroy(&value); }
-    SpawnFileActions(const SpawnFileActions&) = delete;
-    SpawnFileActions& operator=(const SpawnFileActions&) = delete;
-};
-
 // Signals this process handles or blocks go back to their defaults in the child.
-void reset_signal_state(SpawnAttributes& attributes, short extra_flags) {
+void reset_signal_state(posix::SpawnAttributes& attributes, short extra_flags) {
     sigset_t defaults;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGTERM);
@@ -60,10 +42,10 @@ void reset_signal_state(SpawnAttributes& attributes, short extra_flags) {
     sigaddset(&defaults, SIGPIPE);
     sigset_t nothing_blocked;
     sigemptyset(&nothing_blocked);
-    posix_spawnattr_setsigdefault(&attributes.value, &defaults);
-    posix_spawnattr_setsigmask(&attributes.value, &nothing_blocked);
+    posix_spawnattr_setsigdefault(attributes.get(), &defaults);
+    posix_spawnattr_setsigmask(attributes.get(), &nothing_blocked);
     posix_spawnattr_setflags(
-        &attributes.value,
+        attributes.get(),
         static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | extra_flags));
 }
 
@@ -78,13 +60,13 @@ std::vector<std::string> argv_for(const fs::path& program, const std::vector<std
 Result<ChildProcess> ChildProcess::spawn(const fs::path& program,
                                          const std::vector<std::string>& args,
                                          const std::vector<std::string>& environment) {
-    SpawnAttributes attributes;
+    posix::SpawnAttributes attributes;
     reset_signal_state(attributes, 0);
-    const ExecBlock argv(argv_for(program, args));
-    const ExecBlock envp(environment);
+    const posix::ExecBlock argv(argv_for(program, args));
+    const posix::ExecBlock envp(environment);
     pid_t pid = -1;
     const int status =
-        posix_spawn(&pid, program.c_str(), nullptr, &attributes.value, argv.data(), envp.data());
+        posix_spawn(&pid, program.c_str(), nullptr, attributes.get(), argv.data(), envp.data());
     if (status != 0) {
         return spawn_error(program, status);
     }
@@ -134,17 +116,17 @@ int ChildProcess::wait_forwarding_termination() {
 }
 
 Result<pid_t> spawn_detached(const fs::path& program, const std::vector<std::string>& args) {
-    SpawnAttributes attributes;
+    posix::SpawnAttributes attributes;
     reset_signal_state(attributes, POSIX_SPAWN_SETSID);
-    SpawnFileActions actions;
-    posix_spawn_file_actions_addopen(&actions.value, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions.value, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions.value, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclosefrom_np(&actions.value, STDERR_FILENO + 1);
-    const ExecBlock argv(argv_for(program, args));
-    const ExecBlock envp(environment_entries());
+    posix::SpawnFileActions actions;
+    posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);
+    const posix::ExecBlock argv(argv_for(program, args));
+    const posix::ExecBlock envp(posix::environment_with({}));
     pid_t pid = -1;
-    const int status = posix_spawn(&pid, program.c_str(), &actions.value, &attributes.value,
+    const int status = posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(),
                                    argv.data(), envp.data());
     if (status != 0) {
         return spawn_error(program, status);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "rook/error.hpp"
+#include "rook/result.hpp"
 
 namespace rook {
 

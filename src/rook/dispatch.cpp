@@ -1,17 +1,67 @@
 #include "rook/dispatch.hpp"
 
+#include <array>
 #include <type_traits>
 
+#include "cli/commands.hpp"
 #include "cli/try_parse.hpp"
-#include "rook/command_names.hpp"
-#include "rook/exit_codes.hpp"
+#include "rook/invocation.hpp"
 #include "rook/listing.hpp"
-#include "rook/live_agent.hpp"
+#include "rook/live_command.hpp"
 #include "rook/poll_command.hpp"
 #include "rook/psyche_wrapper.hpp"
 
 namespace rook {
 namespace {
+
+// The command-line name of every parsed command, for messages; in the order of the
+// alternatives of cli::Commands.
+constexpr std::array<std::string_view, 29> top_level_names = {"setup",
+                                                              "poll",
+                                                              "send",
+                                                              "ring",
+                                                              "list",
+                                                              "whoami",
+                                                              "stop",
+                                                              "cleanup-session",
+                                                              "gsd-setup",
+                                                              "reboot",
+                                                              "signoff",
+                                                              "stash",
+                                                              "reply",
+                                                              "session-resume",
+                                                              "plugin-session-start",
+                                                              "live",
+                                                              "new-alarm",
+                                                              "version-remind",
+                                                              "hook-subagent-start",
+                                                              "hook-subagent-stop",
+                                                              "list-working",
+                                                              "_psyche-wrapper",
+                                                              "_spine-wrapper",
+                                                              "_touch-wrapper",
+                                                              "hook-check",
+                                                              "hook-idle",
+                                                              "hook-prompt",
+                                                              "doctor",
+                                                              "_echo-commune"};
+
+// In the order of the alternatives of cli::LiveCommands.
+constexpr std::array<std::string_view, 15> live_names = {
+    "start",           "stop",         "list",           "commune", "pulse-wait", "list-psyches",
+    "psyche-download", "clear-psyche", "suppress-drift", "revive",  "boot-spine", "signoff",
+    "amend-signoff",   "fork",         "pick-spec"};
+
+static_assert(std::variant_size_v<cli::Commands> == top_level_names.size());
+static_assert(std::variant_size_v<cli::LiveCommands> == live_names.size());
+
+std::string_view command_name(const cli::Commands& command) {
+    return top_level_names.at(command.index());
+}
+
+std::string_view live_command_name(const cli::LiveCommands& command) {
+    return live_names.at(command.index());
+}
 
 int not_available(std::string_view what, Io io) {
     io.err << "rook: " << what << " is not available in this build" << std::endl;
@@ -66,8 +116,6 @@ int live(const cli::Live& command, const Invocation& invocation, Io io) {
     return not_available("live " + std::string(live_command_name(command.command)), io);
 }
 
-}  // namespace
-
 int dispatch(const cli::Commands& command, const Invocation& invocation, Io io) {
     return std::visit(
         [&](const auto& chosen) -> int {
@@ -89,24 +137,11 @@ int dispatch(const cli::Commands& command, const Invocation& invocation, Io io) 
         command);
 }
 
+}  // namespace
+
 int run_command_line(const Invocation& invocation, Io io) {
     std::variant<cli::Cli, cli::ParseError> parsed = cli::try_parse(invocation.args);
     if (const auto* error = std::get_if<cli::ParseError>(&parsed)) {
-#ifdef ROOK_FAULT_HELP_WITHOUT_BANNER
-        std::string rendered = error->rendered;
-        constexpr std::string_view banner = "Carrier rook messaging for Claude Code";
-        if (const std::size_t at = rendered.find(banner); at != std::string::npos) {
-            rendered.erase(at, banner.size());
-        }
-        (error->to_stdout() ? io.out : io.err) << rendered << std::flush;
-        return error->exit_code();
-#endif
-#ifdef ROOK_FAULT_HELP_EXIT_NONZERO
-        if (error->to_stdout()) {
-            io.out << error->rendered << std::flush;
-            return exit_code::failure;
-        }
-#endif
         (error->to_stdout() ? io.out : io.err) << error->rendered << std::flush;
         return error->exit_code();
     }

@@ -4,14 +4,10 @@
 // carry are refused with a message and exit 1, never passed over in silence.
 #pragma once
 
-#include "cli/commands.hpp"
 #include "rook/invocation.hpp"
-#include "rook/io.hpp"
 
 namespace rook {
 
 int run_command_line(const Invocation& invocation, Io io);
-
-int dispatch(const cli::Commands& command, const Invocation& invocation, Io io);
 
 }  // namespace rook

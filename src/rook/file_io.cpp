@@ -7,15 +7,11 @@
 #include <system_error>
 
 namespace rook {
-namespace {
-
 namespace fs = std::filesystem;
 
-Error io_error(std::string_view what, const fs::path& path, const std::error_code& error) {
+Error file_error(std::string_view what, const fs::path& path, const std::error_code& error) {
     return Error{std::string(what) + " " + path.string() + ": " + error.message()};
 }
-
-}  // namespace
 
 std::optional<std::string> read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -30,7 +26,7 @@ std::optional<std::string> read_file(const fs::path& path) {
     return std::move(content).str();
 }
 
-std::optional<Error> write_file_atomically(const fs::path& path, std::string_view content) {
+Status write_file_atomically(const fs::path& path, std::string_view content) {
     fs::path temporary = path;
     temporary += ".tmp-" + std::to_string(::getpid());
     {
@@ -40,7 +36,7 @@ std::optional<Error> write_file_atomically(const fs::path& path, std::string_vie
         if (!out) {
             std::error_code ignored;
             fs::remove(temporary, ignored);
-            return io_error("cannot write", temporary, std::make_error_code(std::errc::io_error));
+            return file_error("cannot write", temporary, std::make_error_code(std::errc::io_error));
         }
     }
     std::error_code error;
@@ -48,9 +44,9 @@ std::optional<Error> write_file_atomically(const fs::path& path, std::string_vie
     if (error) {
         std::error_code ignored;
         fs::remove(temporary, ignored);
-        return io_error("cannot replace", path, error);
+        return file_error("cannot replace", path, error);
     }
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace rook

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "rook/termination_signal.hpp"
+#include "rook/invocation.hpp"
 
 namespace rook {
 namespace {

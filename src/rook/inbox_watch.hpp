@@ -12,8 +12,8 @@
 #include <string>
 #include <variant>
 
-#include "rook/error.hpp"
-#include "posix/unique_fd.hpp"
+#include "posix/posix.hpp"
+#include "rook/result.hpp"
 
 namespace rook {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "rook/error.hpp"
+#include "rook/result.hpp"
 
 namespace rook {
 

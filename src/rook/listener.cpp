@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "rook/exit_codes.hpp"
 #include "rook/file_io.hpp"
 #include "rook/inbox_watch.hpp"
+#include "rook/invocation.hpp"
 
 namespace rook {
 namespace {
@@ -26,17 +26,19 @@ private:
     const Perch& perch_;
 };
 
-std::optional<Error> prepare(const Perch& perch, const ListenOptions& options) {
-    if (std::optional<Error> error = lay_out(perch)) {
-        return error;
+Status prepare(const Perch& perch, const ListenOptions& options) {
+    if (Status laid_out = lay_out(perch); !laid_out) {
+        return laid_out;
     }
-#ifdef ROOK_FAULT_INBOX_WIPED
-    return empty_inbox(perch);
-#endif
     if (options.empty_inbox_first) {
         return empty_inbox(perch);
     }
-    return std::nullopt;
+    return {};
+}
+
+int fail(const Error& error, Io io) {
+    io.err << "poll: " << error.message << std::endl;
+    return exit_code::failure;
 }
 
 std::string message_line(const fs::path& file, const std::string& body) {
@@ -68,10 +70,6 @@ bool deliver(const Perch& perch, const fs::path& file, Io io) {
 }
 
 void announce_pulse(Io io) {
-#ifdef ROOK_FAULT_PULSE_ON_STDERR
-    io.err << "PULSE_TRIGGER" << std::endl;
-    return;
-#endif
     io.out << "PULSE_TRIGGER" << std::endl;
 }
 
@@ -104,25 +102,21 @@ int wait_for_events(InboxWatch& watch, const Perch& perch, const ListenOptions& 
 }  // namespace
 
 int listen_on(const Perch& perch, const InfoRecord& claim, const ListenOptions& options, Io io) {
-    if (std::optional<Error> error = prepare(perch, options)) {
-        io.err << "poll: " << error->message << std::endl;
-        return exit_code::failure;
+    if (const Status prepared = prepare(perch, options); !prepared) {
+        return fail(prepared.error(), io);
     }
     Result<InboxWatch> watch = InboxWatch::open(perch.inbox());
-    if (failed(watch)) {
-        io.err << "poll: " << error_of(watch).message << std::endl;
-        return exit_code::failure;
+    if (!watch) {
+        return fail(watch.error(), io);
     }
-    if (std::optional<Error> error = write_info(perch, claim)) {
-        io.err << "poll: " << error->message << std::endl;
-        return exit_code::failure;
+    if (const Status claimed = write_info(perch, claim); !claimed) {
+        return fail(claimed.error(), io);
     }
     const ReadyClaim ready(perch);
-    if (std::optional<Error> error = mark_ready(perch)) {
-        io.err << "poll: " << error->message << std::endl;
-        return exit_code::failure;
+    if (const Status marked = mark_ready(perch); !marked) {
+        return fail(marked.error(), io);
     }
-    return wait_for_events(std::get<InboxWatch>(watch), perch, options, io);
+    return wait_for_events(watch.value(), perch, options, io);
 }
 
 }  // namespace rook

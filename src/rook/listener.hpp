@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "rook/info_record.hpp"
-#include "rook/io.hpp"
-#include "rook/perch.hpp"
+#include "rook/invocation.hpp"
+#include "rook/rookery.hpp"
 
 namespace rook {
 

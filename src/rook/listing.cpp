@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <system_error>
 
-#include "rook/data_home.hpp"
-#include "rook/exit_codes.hpp"
-#include "rook/perch.hpp"
+#include "rook/invocation.hpp"
 #include "rook/process_probe.hpp"
-#include "rook/rook_id.hpp"
+#include "rook/rookery.hpp"
 
 namespace rook {
 namespace {
@@ -21,7 +19,7 @@ std::vector<fs::path> perch_dirs_in(const fs::path& dir) {
     for (const fs::directory_entry& entry : fs::directory_iterator(dir, error)) {
         std::error_code status_error;
         if (entry.is_directory(status_error) && !entry.is_symlink(status_error) &&
-            !id_problem(entry.path().filename().string())) {
+            check_id(entry.path().filename().string())) {
             dirs.push_back(entry.path());
         }
     }
@@ -33,8 +31,8 @@ PerchSummary summarise(const fs::path& dir) {
     const Perch perch{dir};
     PerchSummary summary{dir.filename().string(), false, ""};
     const Result<InfoRecord> info = read_info(perch);
-    if (!failed(info)) {
-        const InfoRecord& record = std::get<InfoRecord>(info);
+    if (info) {
+        const InfoRecord& record = info.value();
         summary.online = is_ready(perch) && record.pid && is_running(*record.pid);
         summary.session_id = record.session_id;
     }
@@ -62,24 +60,21 @@ std::vector<PerchSummary> survey_rookery(const fs::path& rookery) {
 }
 
 int run_list(const ListRequest& request, const Invocation& invocation, Io io) {
-    const Result<fs::path> rookery = rookery_of(invocation.environment);
-    if (failed(rookery)) {
-        io.err << "list: " << error_of(rookery).message << std::endl;
-        return exit_code::failure;
+    const Opening opening = open_rookery("list", Status{}, invocation, io);
+    if (!opening.rookery) {
+        return opening.exit_code;
     }
     bool any_online = false;
-    for (const PerchSummary& perch : survey_rookery(std::get<fs::path>(rookery))) {
+    for (const PerchSummary& perch : survey_rookery(*opening.rookery)) {
         any_online = any_online || perch.online;
         if (wanted(perch, request)) {
             io.out << (perch.online ? "ONLINE:" : "OFFLINE:") << perch.id << '\n';
         }
     }
     io.out.flush();
-#ifndef ROOK_FAULT_NO_LISTING_HINT
     if (!any_online && !request.all && !request.offline) {
         io.err << no_online_listeners_hint << std::endl;
     }
-#endif
     return exit_code::ok;
 }
 
@@ -90,13 +85,12 @@ int run_whoami(const Invocation& invocation, Io io) {
                << std::endl;
         return exit_code::failure;
     }
-    const Result<fs::path> rookery = rookery_of(invocation.environment);
-    if (failed(rookery)) {
-        io.err << "whoami: " << error_of(rookery).message << std::endl;
-        return exit_code::failure;
+    const Opening opening = open_rookery("whoami", Status{}, invocation, io);
+    if (!opening.rookery) {
+        return opening.exit_code;
     }
     bool found = false;
-    for (const PerchSummary& perch : survey_rookery(std::get<fs::path>(rookery))) {
+    for (const PerchSummary& perch : survey_rookery(*opening.rookery)) {
         if (perch.online && perch.session_id == *session) {
             io.out << perch.id << std::endl;
             found = true;

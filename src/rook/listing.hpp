@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "rook/invocation.hpp"
-#include "rook/io.hpp"
 
 namespace rook {
 

@@ -3,24 +3,22 @@
 #include <algorithm>
 #include <chrono>
 
-#include "rook/data_home.hpp"
-#include "rook/exit_codes.hpp"
+#include "posix/posix.hpp"
+#include "rook/child_process.hpp"
 #include "rook/handoff_target.hpp"
 #include "rook/listener.hpp"
-#include "rook/perch.hpp"
-#include "rook/poll_handoff.hpp"
-#include "rook/rook_id.hpp"
+#include "rook/rookery.hpp"
 
 namespace rook {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<Error> request_problem(const PollRequest& request) {
-    if (std::optional<Error> problem = id_problem(request.id)) {
-        return problem;
+Status poll_ids(const PollRequest& request) {
+    if (Status id = check_id(request.id); !id || !request.parent) {
+        return id;
     }
-    return request.parent ? id_problem(*request.parent) : std::nullopt;
+    return check_id(*request.parent);
 }
 
 Perch perch_for(const fs::path& rookery, const PollRequest& request) {
@@ -32,23 +30,52 @@ Perch perch_for(const fs::path& rookery, const PollRequest& request) {
 
 std::optional<int> refuse_duplicate(const Perch& perch, const PollRequest& request,
                                     const Invocation& invocation, Io io) {
-#ifdef ROOK_FAULT_NO_DUPLICATE_GUARD
-    return std::nullopt;
-#endif
-#ifndef ROOK_FAULT_HANDOFF_CHILD_NOT_EXEMPT
     if (invocation.environment.handoff_child) {
         return std::nullopt;
     }
-#endif
     const std::optional<pid_t> holder = holding_listener(perch, invocation.self);
     if (!holder) {
         return std::nullopt;
     }
     io.err << "DUPLICATE:" << request.id << " is already polled by pid " << *holder << std::endl;
-#ifdef ROOK_FAULT_GUARD_EXITS_2
-    return exit_code::usage;
-#endif
     return exit_code::duplicate_listener;
+}
+
+int bubble_to_parent(std::string_view id, Io io) {
+    io.err << "HANDOFF_BUBBLE:" << id << std::endl;
+    return exit_code::handoff_child_defers;
+}
+
+int defer_to_wrapper(std::string_view id, Io io) {
+    io.err << "HANDOFF_DEFER:" << id << std::endl;
+    return exit_code::deferred_under_wrapper;
+}
+
+int relay_to_newer(std::string_view id, const fs::path& target, const Invocation& invocation,
+                   Io io) {
+    io.err << "HANDOFF:" << id << " target=" << target.string() << std::endl;
+    io.out.flush();
+    const std::vector<std::string> args(invocation.args.begin() + (invocation.args.empty() ? 0 : 1),
+                                        invocation.args.end());
+    Result<ChildProcess> child = ChildProcess::spawn(
+        target, args, posix::environment_with({{std::string(handoff_child_variable), "1"}}));
+    if (!child) {
+        io.err << "poll: handoff relay failed: " << child.error().message << std::endl;
+        return exit_code::failure;
+    }
+    return child.value().wait_forwarding_termination();
+}
+
+// Picks one of the three by the invocation's role in the chain.
+int hand_off_poll(std::string_view id, const fs::path& target, const Invocation& invocation,
+                  Io io) {
+    if (invocation.environment.handoff_child) {
+        return bubble_to_parent(id, io);
+    }
+    if (invocation.environment.under_wrapper) {
+        return defer_to_wrapper(id, io);
+    }
+    return relay_to_newer(id, target, invocation, io);
 }
 
 std::optional<fs::path> newer_executable(const Invocation& invocation) {
@@ -85,24 +112,14 @@ ListenOptions listen_options(const PollRequest& request) {
 }  // namespace
 
 int run_poll(const PollRequest& request, const Invocation& invocation, Io io) {
-    if (std::optional<Error> problem = request_problem(request)) {
-        io.err << "poll: " << problem->message << std::endl;
-        return exit_code::usage;
+    const Opening opening = open_rookery("poll", poll_ids(request), invocation, io);
+    if (!opening.rookery) {
+        return opening.exit_code;
     }
-    const Result<fs::path> rookery = rookery_of(invocation.environment);
-    if (failed(rookery)) {
-        io.err << "poll: " << error_of(rookery).message << std::endl;
-        return exit_code::failure;
-    }
-    const Perch perch = perch_for(std::get<fs::path>(rookery), request);
+    const Perch perch = perch_for(*opening.rookery, request);
     if (std::optional<int> refused = refuse_duplicate(perch, request, invocation, io)) {
         return *refused;
     }
-#ifdef ROOK_FAULT_DEFER_WITHOUT_HANDOFF
-    if (invocation.environment.under_wrapper) {
-        return defer_to_wrapper(request.id, io);
-    }
-#endif
     if (std::optional<fs::path> target = newer_executable(invocation)) {
         return hand_off_poll(request.id, *target, invocation, io);
     }

@@ -4,7 +4,10 @@
 //      "DUPLICATE:" and exit 1, except for a handoff child, which takes over its
 //      parent's perch;
 //   3. handoff: when the manifest offers a newer executable, hand the poll to it
-//      (see poll_handoff.hpp) instead of listening here;
+//      instead of listening here: a handoff child bubbles the decision up (exit
+//      42), a poll under the wrapper defers to it (exit 2), and the root of a chain
+//      relays: it runs the newer executable as a handoff child with the same
+//      arguments, lets its output through and ends with its status;
 //   4. listen on the perch (see listener.hpp).
 // The guard comes before the handoff so that a chain root never relays a poll that
 // would only duplicate a running listener.
@@ -15,7 +18,6 @@
 #include <string>
 
 #include "rook/invocation.hpp"
-#include "rook/io.hpp"
 
 namespace rook {
 

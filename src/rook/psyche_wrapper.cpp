@@ -1,19 +1,20 @@
 #include "rook/psyche_wrapper.hpp"
 
 #include <poll.h>
+#include <signal.h>
 
 #include <system_error>
+#include <thread>
 
-#include "rook/data_home.hpp"
-#include "rook/exit_codes.hpp"
-#include "rook/psyche_layout.hpp"
-#include "rook/rook_id.hpp"
-#include "rook/termination_signal.hpp"
+#include "rook/process_probe.hpp"
+#include "rook/psyche_perch.hpp"
+#include "rook/rookery.hpp"
 
 namespace rook {
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
 constexpr int perch_check_interval_ms = 500;
 
@@ -25,6 +26,17 @@ bool still_exists(const fs::path& dir) {
 // Returns early when a signal arrives.
 void pause_between_checks() {
     ::poll(nullptr, 0, perch_check_interval_ms);
+}
+
+bool gone_within(pid_t pid, std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    while (is_running(pid)) {
+        if (Clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 }  // namespace
@@ -44,16 +56,12 @@ bool is_wrapper_command_line(const std::vector<std::string>& command_line, std::
 }
 
 int run_psyche_wrapper(const WrapperRequest& request, const Invocation& invocation, Io io) {
-    if (std::optional<Error> problem = id_problem(request.id)) {
-        io.err << "_psyche-wrapper: " << problem->message << std::endl;
-        return exit_code::usage;
+    const Opening opening =
+        open_rookery(psyche_wrapper_command, check_id(request.id), invocation, io);
+    if (!opening.rookery) {
+        return opening.exit_code;
     }
-    const Result<fs::path> rookery = rookery_of(invocation.environment);
-    if (failed(rookery)) {
-        io.err << "_psyche-wrapper: " << error_of(rookery).message << std::endl;
-        return exit_code::failure;
-    }
-    const Perch psyche = psyche_perch(std::get<fs::path>(rookery), request.id);
+    const Perch psyche = psyche_perch(*opening.rookery, request.id);
     while (still_exists(psyche.dir)) {
         if (termination::requested()) {
             clear_ready(psyche);
@@ -62,6 +70,41 @@ int run_psyche_wrapper(const WrapperRequest& request, const Invocation& invocati
         pause_between_checks();
     }
     return exit_code::ok;
+}
+
+std::optional<pid_t> running_wrapper_of(const std::filesystem::path& rookery, std::string_view id) {
+    const Result<InfoRecord> info = read_info(perch_in(rookery, id));
+    if (!info) {
+        return std::nullopt;
+    }
+    const std::optional<pid_t> pid = info.value().wrapper_pid;
+    if (!pid || !is_running(*pid) || !is_wrapper_command_line(command_line_of(*pid), id)) {
+        return std::nullopt;
+    }
+    return pid;
+}
+
+bool await_wrapper_identity(pid_t pid, std::string_view id, std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    while (is_running(pid)) {
+        if (is_wrapper_command_line(command_line_of(pid), id)) {
+            return true;
+        }
+        if (Clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+bool end_process(pid_t pid, EndLimits limits) {
+    ::kill(pid, SIGTERM);
+    if (gone_within(pid, limits.after_term)) {
+        return true;
+    }
+    ::kill(pid, SIGKILL);
+    return gone_within(pid, limits.after_kill);
 }
 
 }  // namespace rook

@@ -3,17 +3,21 @@
 // It lives until it is asked to end (SIGTERM/SIGINT) or until the agent's psyche
 // perch disappears, checked every 500 ms, so a removed data home never leaves it
 // running. On a requested end the psyche perch stops claiming to be ready.
+// Finding and ending a loop: it is not our child (it runs in a session of its own),
+// so ending it means signalling and then watching the pid.
 #pragma once
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "rook/invocation.hpp"
-#include "rook/io.hpp"
 
 namespace rook {
 
@@ -35,5 +39,23 @@ std::vector<std::string> wrapper_arguments(const WrapperRequest& request);
 bool is_wrapper_command_line(const std::vector<std::string>& command_line, std::string_view id);
 
 int run_psyche_wrapper(const WrapperRequest& request, const Invocation& invocation, Io io);
+
+// The pid recorded for agent `id`, when that process is running and is verifiably
+// the loop of this agent.
+std::optional<pid_t> running_wrapper_of(const std::filesystem::path& rookery, std::string_view id);
+
+// Waits until a just-started loop shows its own command line (the kernel lets the
+// starter go on before exec has finished laying out the arguments). False when it
+// ended instead or `limit` passed.
+bool await_wrapper_identity(pid_t pid, std::string_view id, std::chrono::milliseconds limit);
+
+struct EndLimits {
+    std::chrono::milliseconds after_term{3000};
+    std::chrono::milliseconds after_kill{2000};
+};
+
+// SIGTERM, wait up to `after_term`, then SIGKILL and wait up to `after_kill`. True
+// once the process is gone.
+bool end_process(pid_t pid, EndLimits limits = {});
 
 }  // namespace rook

@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "posix/posix.hpp"
 #include "tempdir/temp_dir.hpp"
 
 namespace tempdir {
@@ -20,31 +20,13 @@ namespace {
 
 constexpr mode_t owner_all = S_IRWXU;
 
-std::error_code last_error() {
-    return {errno, std::system_category()};
-}
+using posix::last_error;
+using posix::UniqueFd;
 
 struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
 };
 using DirStream = std::unique_ptr<DIR, DirCloser>;
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
 
 struct Entry {
     std::string name;
@@ -79,8 +61,8 @@ std::error_code list_entries(DIR* dir, std::vector<Entry>& entries) {
 // Removes everything inside the directory `name`; it is made writable first so that
 // entries of a read-only directory can go.
 std::error_code empty_directory(int parent, const char* name) {
-    Fd fd(open_directory(parent, name));
-    if (fd.get() < 0) {
+    UniqueFd fd(open_directory(parent, name));
+    if (!fd) {
         return errno == ENOENT ? std::error_code{} : last_error();
     }
     struct stat info {};
@@ -141,8 +123,8 @@ std::error_code remove_tree(const std::filesystem::path& root) {
         return std::make_error_code(std::errc::invalid_argument);
     }
     std::filesystem::path parent = target.parent_path();
-    Fd parent_fd(open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (parent_fd.get() < 0) {
+    UniqueFd parent_fd(open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parent_fd) {
         return errno == ENOENT ? std::error_code{} : last_error();
     }
     return remove_entry(parent_fd.get(), {name.string(), DT_UNKNOWN});

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "harness/case_context.hpp"
-#include "process/run.hpp"
+#include "process/process.hpp"
 
 namespace handoff_integration {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "process/run.hpp"
+#include "process/process.hpp"
 #include "tempdir/temp_dir.hpp"
 
 namespace handoff_integration {

@@ -7,7 +7,7 @@
 
 #include "demo_table.hpp"
 #include "harness/assertions.hpp"
-#include "harness/case_verdict.hpp"
+#include "harness/case_result.hpp"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <variant>
 
-#include "process/run.hpp"
+#include "process/process.hpp"
 
 extern char** environ;
 

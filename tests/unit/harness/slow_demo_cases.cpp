@@ -13,7 +13,7 @@
 #include "harness/assertions.hpp"
 #include "harness/case_context.hpp"
 #include "harness/harness.hpp"
-#include "process/run.hpp"
+#include "process/process.hpp"
 #include "tempdir/temp_dir.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "process/run.hpp"
+#include "process/process.hpp"
 #include "tempdir/temp_dir.hpp"
 
 namespace process_test {

@@ -2,7 +2,8 @@
 
 #include <map>
 
-#include "rook/environment.hpp"
+#include "posix/posix.hpp"
+#include "rook/invocation.hpp"
 
 namespace {
 
@@ -58,8 +59,9 @@ TEST(ReadEnvironment, MarkersCountOnlyWhenExactlyOne) {
 }
 
 TEST(WithVariable, ReplacesAnExistingEntryAndKeepsTheRest) {
-    const std::vector<std::string> entries = rook::with_variable(
-        {"A=1", "ROOK_HANDOFF_CHILD=0", "ROOK_HANDOFF_CHILD_X=keep"}, "ROOK_HANDOFF_CHILD", "1");
+    const std::vector<std::string> entries =
+        posix::overlay_environment({"A=1", "ROOK_HANDOFF_CHILD=0", "ROOK_HANDOFF_CHILD_X=keep"},
+                                   {{"ROOK_HANDOFF_CHILD", "1"}});
     EXPECT_EQ(entries, (std::vector<std::string>{"A=1", "ROOK_HANDOFF_CHILD_X=keep",
                                                  "ROOK_HANDOFF_CHILD=1"}));
 }

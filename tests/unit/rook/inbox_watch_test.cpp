@@ -23,10 +23,10 @@ protected:
 
     rook::InboxWatch open() const {
         auto watch = rook::InboxWatch::open(inbox);
-        if (rook::failed(watch)) {
-            throw std::runtime_error(rook::error_of(watch).message);
+        if (!watch) {
+            throw std::runtime_error(watch.error().message);
         }
-        return std::move(std::get<rook::InboxWatch>(watch));
+        return std::move(watch).value();
     }
 };
 
@@ -63,7 +63,7 @@ TEST_F(InboxWatching, EndsWhenTheInboxIsRemoved) {
 }
 
 TEST_F(InboxWatching, OpeningAMissingInboxIsAnError) {
-    EXPECT_TRUE(rook::failed(rook::InboxWatch::open(sandbox.home() / "missing")));
+    EXPECT_FALSE(rook::InboxWatch::open(sandbox.home() / "missing"));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 namespace {
 
 const rook::InfoRecord* record_of(const rook::Result<rook::InfoRecord>& result) {
-    return std::get_if<rook::InfoRecord>(&result);
+    return result ? &result.value() : nullptr;
 }
 
 TEST(InfoRecord, ReadsTheListenerRecordOfAPerch) {
@@ -55,7 +55,7 @@ TEST(InfoRecord, MistypedOrMissingMembersReadAsEmpty) {
 
 TEST(InfoRecord, RefusesTextThatIsNoObject) {
     for (const char* text : {"", "NOT JSON", "[1,2]", "\"pid\"", "{\"pid\":", "null"}) {
-        EXPECT_TRUE(rook::failed(rook::parse_info_record(text))) << text;
+        EXPECT_FALSE(rook::parse_info_record(text)) << text;
     }
 }
 

@@ -7,7 +7,6 @@
 #include <sstream>
 
 #include "rook/invocation.hpp"
-#include "rook/io.hpp"
 #include "sandbox.hpp"
 
 namespace rook_test {

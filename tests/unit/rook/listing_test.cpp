@@ -5,7 +5,6 @@
 #include <climits>
 
 #include "invocation_fixture.hpp"
-#include "rook/exit_codes.hpp"
 #include "rook/listing.hpp"
 
 namespace {

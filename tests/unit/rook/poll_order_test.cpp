@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include "invocation_fixture.hpp"
-#include "rook/exit_codes.hpp"
 #include "rook/poll_command.hpp"
 
 namespace {

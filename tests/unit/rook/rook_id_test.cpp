@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "rook/rook_id.hpp"
+#include "rook/rookery.hpp"
 
 namespace {
 
@@ -16,7 +16,7 @@ struct IdCase {
 class IdValidation : public testing::TestWithParam<IdCase> {};
 
 TEST_P(IdValidation, AcceptsOnlyPlainComponents) {
-    EXPECT_EQ(!rook::id_problem(GetParam().id).has_value(), GetParam().accepted);
+    EXPECT_EQ(static_cast<bool>(rook::check_id(GetParam().id)), GetParam().accepted);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -36,9 +36,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<IdCase>& info) { return info.param.name; });
 
 TEST(IdValidation, MessageNamesTheId) {
-    const std::optional<rook::Error> problem = rook::id_problem("../x");
-    ASSERT_TRUE(problem);
-    EXPECT_NE(problem->message.find("\"../x\""), std::string::npos) << problem->message;
+    const rook::Status problem = rook::check_id("../x");
+    ASSERT_FALSE(problem);
+    EXPECT_NE(problem.error().message.find("\"../x\""), std::string::npos)
+        << problem.error().message;
 }
 
 }  // namespace

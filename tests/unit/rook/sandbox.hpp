@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "process/run.hpp"
+#include "process/process.hpp"
 #include "support/support.hpp"
 #include "tempdir/temp_dir.hpp"
 

@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "process/run.hpp"
+#include "process/process.hpp"
 #include "tempdir/temp_dir.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "process/run.hpp"
+#include "process/process.hpp"
 #include "tempdir/temp_dir.hpp"
 
 namespace {

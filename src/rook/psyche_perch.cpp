@@ -1,0 +1,67 @@
+#include "rook/psyche_perch.hpp"
+
+#include <system_error>
+
+namespace rook {
+namespace {
+
+namespace fs = std::filesystem;
+
+Error move_error(const fs::path& from, const fs::path& to, const std::error_code& error) {
+    return Error{"cannot move " + from.string() + " to " + to.string() + ": " + error.message()};
+}
+
+// Rename fails across file systems or onto an existing directory; copying the tree
+// over (existing nested entries kept) and removing the flat one then does the move.
+Status copy_then_remove(const fs::path& from, const fs::path& to) {
+    std::error_code error;
+    fs::copy(from, to,
+             fs::copy_options::recursive | fs::copy_options::skip_existing |
+                 fs::copy_options::copy_symlinks,
+             error);
+    if (!error) {
+        fs::remove_all(from, error);
+    }
+    if (error) {
+        return move_error(from, to, error);
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string psyche_id(std::string_view agent_id) {
+    return std::string(agent_id) + "-psyche";
+}
+
+Perch psyche_perch(const fs::path& rookery, std::string_view agent_id) {
+    return nested_perch(perch_in(rookery, agent_id), psyche_id(agent_id));
+}
+
+fs::path flat_psyche_dir(const fs::path& rookery, std::string_view agent_id) {
+    return rookery / psyche_id(agent_id);
+}
+
+Status relocate_flat_psyche(const fs::path& rookery, std::string_view agent_id) {
+    const fs::path flat = flat_psyche_dir(rookery, agent_id);
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(flat, error);
+    if (!fs::exists(status)) {
+        return {};
+    }
+    if (!fs::is_directory(status)) {
+        return Error{"legacy psyche perch " + flat.string() + " is not a directory; left alone"};
+    }
+    const fs::path nested = psyche_perch(rookery, agent_id).dir;
+    fs::create_directories(nested.parent_path(), error);
+    if (error) {
+        return move_error(flat, nested, error);
+    }
+    fs::rename(flat, nested, error);
+    if (!error) {
+        return {};
+    }
+    return copy_then_remove(flat, nested);
+}
+
+}  // namespace rook
