@@ -1,16 +1,20 @@
 // What a running case may ask of the harness: the safety bound for child runs that
-// set no limit of their own, and the stop token that fires when the run is
-// interrupted. Outside a harness worker the defaults hold (120 s, never stopped).
+// set no limit of their own, the stop token that fires when the run is
+// interrupted, and the log its child runs are recorded in for the report.
+// Outside a harness worker the defaults hold (120 s, never stopped, no log).
 #pragma once
 
 #include <chrono>
 #include <stop_token>
+
+#include "harness/child_run_record.hpp"
 
 namespace harness {
 
 struct CaseContext {
     std::chrono::seconds run_timeout{120};
     std::stop_token stop;
+    ChildRunLog* child_runs = nullptr;  // the running case's own log
 };
 
 const CaseContext& current_case();

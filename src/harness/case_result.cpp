@@ -1,5 +1,6 @@
 #include "harness/case_result.hpp"
 
+#include <algorithm>
 #include <exception>
 
 #include "harness/assertions.hpp"
@@ -63,9 +64,19 @@ std::optional<CaseFailure> judge(const ExpectedFailure& expected,
         std::move(observed->where)};
 }
 
+bool ended_in_error(const CaseResult& result) {
+    return result.status == CaseStatus::failed &&
+           std::any_of(result.child_runs.begin(), result.child_runs.end(), ended_by_foreign_signal);
+}
+
 std::string to_string(const SourcePosition& position) {
     return position.file + ":" + std::to_string(position.line) + ":" +
            std::to_string(position.column);
+}
+
+std::string declared_at(const TestDescriptor& test) {
+    return to_string(
+        SourcePosition{std::string(test.source_file), test.start_line, test.start_column});
 }
 
 std::string non_zero_status_message(int status) {

@@ -11,7 +11,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "harness/child_run_record.hpp"
 #include "harness/descriptor.hpp"
 
 namespace harness {
@@ -35,10 +37,18 @@ struct CaseResult {
     std::optional<CaseFailure> failure;             // only for failed
     std::optional<std::string_view> ignore_reason;  // only for ignored
     std::chrono::steady_clock::duration duration{};
+    std::vector<ChildRunRecord> child_runs;  // in the order they ended
 };
+
+// A failed case one of whose children a foreign signal ended (see
+// ended_by_foreign_signal): an error of the run rather than a failed check.
+bool ended_in_error(const CaseResult& result);
 
 // "FILE:LINE:COLUMN".
 std::string to_string(const SourcePosition& position);
+
+// Where the case's name stands in its declaration, as "FILE:LINE:COLUMN".
+std::string declared_at(const TestDescriptor& test);
 
 // How the body ended, before any expectation is applied; nullopt means it returned
 // success. Never throws on behalf of the body.

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 #include <iostream>
+#include <random>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -20,6 +21,7 @@ namespace {
 constexpr int exit_all_passed = 0;
 constexpr int exit_usage_error = 2;
 constexpr int exit_case_failed = 101;
+constexpr int exit_no_tests = 4;
 
 std::string program_name(int argc, char** argv) {
     if (argc < 1 || argv[0] == nullptr) {
@@ -46,7 +48,7 @@ void report_ignored(const Selection& selection, Reporter& reporter) {
     for (const PlannedCase& planned : selection.cases) {
         if (!planned.run) {
             reporter.case_finished(CaseResult{
-                planned.test, CaseStatus::ignored, std::nullopt, planned.ignore_reason, {}});
+                planned.test, CaseStatus::ignored, std::nullopt, planned.ignore_reason, {}, {}});
         }
     }
 }
@@ -61,10 +63,56 @@ std::vector<const TestDescriptor*> cases_to_run(const Selection& selection) {
     return cases;
 }
 
+// The console's reporter, and beside it that of --logfile; nothing when the file
+// cannot be written (said on standard error).
+std::unique_ptr<Reporter> reporters_for(const Options& options, const std::string& program) {
+    ReportDetail detail{options.report_time, options.show_output};
+    std::unique_ptr<Reporter> console = make_reporter(
+        ReportStyle{options.format, use_color(options.color), program, detail}, std::cout);
+    if (!options.logfile) {
+        return console;
+    }
+    auto file = open_report_file(*options.logfile, options.logfile_format, program, detail);
+    if (auto* error = std::get_if<std::string>(&file)) {
+        std::cerr << "error: cannot write the report file " << *options.logfile << ": " << *error
+                  << "\n";
+        return nullptr;
+    }
+    return make_tee_reporter(std::move(console),
+                             std::move(std::get<std::unique_ptr<Reporter>>(file)));
+}
+
+std::vector<const TestDescriptor*> ordered_cases(const Selection& selection,
+                                                 const Options& options) {
+    std::vector<const TestDescriptor*> cases = cases_to_run(selection);
+    if (options.shuffle) {
+        std::uint64_t seed = options.shuffle_seed.value_or(std::random_device{}());
+        std::cerr << "shuffling the cases with seed " << seed << " (replay: --shuffle-seed "
+                  << seed << ")\n";
+        shuffle_cases(cases, seed);
+    }
+    return cases;
+}
+
+// Says on standard error that nothing was selected; true when that fails the run.
+bool nothing_selected(const Selection& selection, const Options& options) {
+    if (!selection.cases.empty()) {
+        return false;
+    }
+    std::cerr << (options.fail_if_no_tests ? "error" : "warning")
+              << ": no test case was selected (" << selection.filtered_out
+              << " filtered out by the filters, --skip and --ignored)"
+              << (options.fail_if_no_tests ? "; --fail-if-no-tests makes this a failure" : "")
+              << "\n";
+    return options.fail_if_no_tests;
+}
+
 int run_selected(const Selection& selection, const Options& options, const std::string& program) {
     auto started_at = std::chrono::steady_clock::now();
-    std::unique_ptr<Reporter> reporter =
-        make_reporter(ReportStyle{options.format, use_color(options.color), program}, std::cout);
+    std::unique_ptr<Reporter> reporter = reporters_for(options, program);
+    if (!reporter) {
+        return exit_usage_error;
+    }
 
     // Before any thread exists, so that every thread inherits the mask.
     BlockedInterrupts blocked;
@@ -76,7 +124,7 @@ int run_selected(const Selection& selection, const Options& options, const std::
     RunSettings settings{options.test_threads.value_or(0),
                          CaseContext{options.run_timeout, interrupt.get_token()},
                          long_run_threshold};
-    RunOutcome outcome = run_cases(cases_to_run(selection), settings, *reporter);
+    RunOutcome outcome = run_cases(ordered_cases(selection, options), settings, *reporter);
     auto elapsed = std::chrono::steady_clock::now() - started_at;
     watcher.stop();
 
@@ -111,12 +159,14 @@ int run_main(std::span<const TestDescriptor> cases, int argc, char** argv) {
         return exit_all_passed;
     }
     Selection selection = select_cases(cases, options);
+    bool fail_for_nothing = nothing_selected(selection, options);
     if (options.list) {
         print_listing(std::cout, selection, options.format);
-        return exit_all_passed;
+        return fail_for_nothing ? exit_no_tests : exit_all_passed;
     }
     try {
-        return run_selected(selection, options, program);
+        int status = run_selected(selection, options, program);
+        return fail_for_nothing && status == exit_all_passed ? exit_no_tests : status;
     } catch (const std::exception& error) {
         std::cerr << "error: the run could not go on: " << error.what() << "\n";
         return exit_case_failed;

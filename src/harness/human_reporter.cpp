@@ -18,22 +18,29 @@ constexpr std::size_t terse_columns = 88;
 struct FailedCase {
     const TestDescriptor* test;
     CaseFailure failure;
+    std::vector<ChildRunRecord> child_runs;
 };
+
+struct PassedCase {
+    const TestDescriptor* test;
+    std::vector<ChildRunRecord> child_runs;
+};
+
+void show_child_runs(std::ostream& out, const std::vector<ChildRunRecord>& records) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        out << '\n' << describe(records[i], i + 1);
+    }
+}
 
 std::string plural(std::size_t count, std::string_view noun) {
     return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
 }
 
-std::string declared_at(const TestDescriptor& test) {
-    return to_string(
-        SourcePosition{std::string(test.source_file), test.start_line, test.start_column});
-}
-
 // The pretty and the terse report: they differ only in how a case's end is shown.
 class HumanReporter : public Reporter {
 public:
-    HumanReporter(std::ostream& out, bool terse, bool color)
-        : out_(out), terse_(terse), color_(color) {}
+    HumanReporter(std::ostream& out, bool terse, bool color, ReportDetail detail)
+        : out_(out), terse_(terse), color_(color), detail_(detail) {}
 
     void suite_started(std::size_t selected) override {
         selected_ = selected;
@@ -51,7 +58,11 @@ public:
 
     void case_finished(const CaseResult& result) override {
         if (result.status == CaseStatus::failed) {
-            failures_.push_back({result.test, result.failure.value_or(CaseFailure{})});
+            failures_.push_back(
+                {result.test, result.failure.value_or(CaseFailure{}), result.child_runs});
+        } else if (result.status == CaseStatus::passed && detail_.show_output &&
+                   !result.child_runs.empty()) {
+            successes_.push_back({result.test, result.child_runs});
         }
         if (terse_) {
             show_terse(result);
@@ -63,6 +74,7 @@ public:
 
     void suite_finished(const SuiteSummary& summary) override {
         end_terse_line();
+        show_successes();
         show_failures();
         show_interruption(summary);
         bool ok = summary.failed == 0 && !summary.interrupted_by;
@@ -99,6 +111,9 @@ private:
                 }
                 break;
         }
+        if (detail_.report_time && result.status != CaseStatus::ignored) {
+            out_ << " <" << seconds_text(result.duration, 3) << "s>";
+        }
         out_ << '\n';
     }
 
@@ -128,6 +143,23 @@ private:
         }
     }
 
+    void show_successes() {
+        if (successes_.empty()) {
+            return;
+        }
+        std::sort(successes_.begin(), successes_.end(),
+                  [](const auto& a, const auto& b) { return a.test->name < b.test->name; });
+        out_ << "\nsuccesses:\n";
+        for (const PassedCase& passed : successes_) {
+            out_ << "\n---- " << passed.test->name << " ----\n";
+            show_child_runs(out_, passed.child_runs);
+        }
+        out_ << "\nsuccesses:\n";
+        for (const PassedCase& passed : successes_) {
+            out_ << "    " << passed.test->name << '\n';
+        }
+    }
+
     void show_failures() {
         if (failures_.empty()) {
             return;
@@ -142,6 +174,7 @@ private:
             } else if (!failed.test->source_file.empty()) {
                 out_ << "  in test declared at " << declared_at(*failed.test) << '\n';
             }
+            show_child_runs(out_, failed.child_runs);
             out_ << '\n';
         }
         out_ << "failures:\n";
@@ -165,16 +198,19 @@ private:
     std::ostream& out_;
     bool terse_;
     bool color_;
+    ReportDetail detail_;
     std::size_t selected_ = 0;
     std::size_t reported_ = 0;
     std::size_t column_ = 0;
     std::vector<FailedCase> failures_;
+    std::vector<PassedCase> successes_;
 };
 
 }  // namespace
 
-std::unique_ptr<Reporter> make_human_reporter(std::ostream& out, bool terse, bool color) {
-    return std::make_unique<HumanReporter>(out, terse, color);
+std::unique_ptr<Reporter> make_human_reporter(std::ostream& out, bool terse, bool color,
+                                              ReportDetail detail) {
+    return std::make_unique<HumanReporter>(out, terse, color, detail);
 }
 
 }  // namespace harness

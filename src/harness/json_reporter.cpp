@@ -7,10 +7,54 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
+json record_json(const ChildRunRecord& record) {
+    json environment = json::object();
+    for (const auto& [name, value] : record.environment) {
+        environment[name] = value;
+    }
+    json entry = {{"program", record.program},
+                  {"args", record.args},
+                  {"env", std::move(environment)},
+                  {"time_limit", nullptr},
+                  {"timed_out", record.hit_time_limit},
+                  {"exit_code", nullptr},
+                  {"signal", nullptr},
+                  {"wall_time", std::chrono::duration<double>(record.wall_time).count()}};
+    if (record.time_limit) {
+        entry["time_limit"] = {
+            {"seconds", record.time_limit->seconds.count()},
+            {"source", record.time_limit->source == TimeLimit::Source::case_limit ? "case"
+                                                                                  : "run_timeout"}};
+    }
+    if (record.exit_code) {
+        entry["exit_code"] = *record.exit_code;
+    }
+    if (record.signal) {
+        entry["signal"] = signal_name(*record.signal);
+    }
+    if (record.not_run) {
+        entry["not_run"] = *record.not_run;
+    } else {
+        entry["stderr_tail"] = record.standard_error.text;
+        entry["stderr_bytes"] = record.standard_error.total_bytes;
+        entry["stdout_tail"] = record.standard_output.text;
+        entry["stdout_bytes"] = record.standard_output.total_bytes;
+    }
+    return entry;
+}
+
+json records_json(const std::vector<ChildRunRecord>& records) {
+    json list = json::array();
+    for (const ChildRunRecord& record : records) {
+        list.push_back(record_json(record));
+    }
+    return list;
+}
+
 // One JSON object per line per event, in the manner of libtest's json format.
 class JsonReporter : public Reporter {
 public:
-    explicit JsonReporter(std::ostream& out) : out_(out) {}
+    JsonReporter(std::ostream& out, ReportDetail detail) : out_(out), detail_(detail) {}
 
     void suite_started(std::size_t selected) override {
         emit({{"type", "suite"}, {"event", "started"}, {"test_count", selected}});
@@ -30,11 +74,17 @@ public:
             case CaseStatus::passed:
                 event["event"] = "ok";
                 event["exec_time"] = exec_time(result.duration);
+                if (detail_.show_output && !result.child_runs.empty()) {
+                    event["child_runs"] = records_json(result.child_runs);
+                }
                 break;
             case CaseStatus::failed:
                 event["event"] = "failed";
                 event["exec_time"] = exec_time(result.duration);
                 add_failure(event, result.failure.value_or(CaseFailure{}));
+                if (!result.child_runs.empty()) {
+                    event["child_runs"] = records_json(result.child_runs);
+                }
                 break;
             case CaseStatus::ignored:
                 event["event"] = "ignored";
@@ -84,12 +134,13 @@ private:
     }
 
     std::ostream& out_;
+    ReportDetail detail_;
 };
 
 }  // namespace
 
-std::unique_ptr<Reporter> make_json_reporter(std::ostream& out) {
-    return std::make_unique<JsonReporter>(out);
+std::unique_ptr<Reporter> make_json_reporter(std::ostream& out, ReportDetail detail) {
+    return std::make_unique<JsonReporter>(out, detail);
 }
 
 }  // namespace harness

@@ -41,6 +41,16 @@ std::optional<unsigned long long> parse_positive(std::string_view text) {
     return value;
 }
 
+std::optional<std::uint64_t> parse_seed(std::string_view text) {
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc{} || stop != end) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 std::optional<ReportFormat> parse_format(std::string_view text) {
     if (text == "pretty")
         return ReportFormat::pretty;
@@ -99,13 +109,32 @@ std::optional<std::string> apply_valued(Options& options, std::string_view name,
                 "a whole number of seconds from 1 to " + std::to_string(max_run_timeout.count()));
         }
         options.run_timeout = std::chrono::seconds(static_cast<long long>(*seconds));
+    } else if (name == "--logfile") {
+        if (value.empty()) {
+            return invalid_value(name, value, "a file name");
+        }
+        options.logfile = std::string(value);
+    } else if (name == "--logfile-format") {
+        auto format = parse_format(value);
+        if (format != ReportFormat::json && format != ReportFormat::junit) {
+            return invalid_value(name, value, "json or junit");
+        }
+        options.logfile_format = *format;
+    } else if (name == "--shuffle-seed") {
+        auto seed = parse_seed(value);
+        if (!seed) {
+            return invalid_value(name, value, "a whole number from 0 to 18446744073709551615");
+        }
+        options.shuffle = true;
+        options.shuffle_seed = *seed;
     }
     return std::nullopt;
 }
 
 bool takes_value(std::string_view name) {
     return name == "--skip" || name == "--test-threads" || name == "--format" ||
-           name == "--color" || name == "--run-timeout";
+           name == "--color" || name == "--run-timeout" || name == "--logfile" ||
+           name == "--logfile-format" || name == "--shuffle-seed";
 }
 
 // Reads the arguments one by one into Options, stopping at the first error.
@@ -184,6 +213,14 @@ private:
             options_.list = true;
         } else if (name == "-q" || name == "--quiet") {
             quiet_ = true;
+        } else if (name == "--shuffle") {
+            options_.shuffle = true;
+        } else if (name == "--report-time") {
+            options_.report_time = true;
+        } else if (name == "--show-output") {
+            options_.show_output = true;
+        } else if (name == "--fail-if-no-tests") {
+            options_.fail_if_no_tests = true;
         } else if (name == "-h" || name == "--help") {
             options_.help = true;
         } else {
@@ -222,10 +259,22 @@ Options:
     --color WHEN        color the report: auto (default), always or never
     -q, --quiet         same as --format terse
     --run-timeout SECS  time limit of a child run that sets none (default: 120)
+    --logfile FILE      also write the report to FILE, kept complete after every case
+    --logfile-format FORMAT
+                        the format of FILE: junit (default) or json
+    --shuffle           run the cases in a random order (the seed is printed)
+    --shuffle-seed N    run the cases in the random order of seed N
+    --report-time       show every case's duration in the pretty report
+    --show-output       show the child runs of passed cases too (failed ones
+                        always show theirs)
+    --fail-if-no-tests  fail when no case is selected
     -h, --help          print this text
 
+A run or listing that selects no case says so on standard error.
+
 Exit status: 0 when no case failed, 101 when a case failed, 2 for a usage error,
-128+N when interrupted by signal N.
+4 when --fail-if-no-tests is given and no case was selected, 128+N when
+interrupted by signal N.
 )";
     return text;
 }

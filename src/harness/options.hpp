@@ -1,7 +1,8 @@
 // The harness's command line, in the shape of the usual libtest options:
 //   [FILTER...] --exact --skip PATTERN --ignored --include-ignored --list
 //   --test-threads N --format pretty|terse|json|junit --color auto|always|never
-//   -q --run-timeout SECONDS --help
+//   -q --run-timeout SECONDS --logfile FILE --logfile-format json|junit --shuffle
+//   --shuffle-seed N --report-time --show-output --fail-if-no-tests --help
 // Both "--opt value" and "--opt=value" are accepted; "--" ends the options. Later
 // occurrences of a single-valued option win. Parsing never prints or exits: a bad
 // command line comes back as a UsageError to be reported by the caller.
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,6 +37,13 @@ struct Options {
     ReportFormat format = ReportFormat::pretty;
     ColorChoice color = ColorChoice::automatic;
     std::chrono::seconds run_timeout{120};
+    std::optional<std::string> logfile;  // a report file beside the console's report
+    ReportFormat logfile_format = ReportFormat::junit;
+    bool shuffle = false;
+    std::optional<std::uint64_t> shuffle_seed;  // implies shuffle; absent: a new seed
+    bool report_time = false;
+    bool show_output = false;
+    bool fail_if_no_tests = false;
 
     bool operator==(const Options&) const = default;
 };

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -48,20 +49,56 @@ void print_json_listing(std::ostream& out, const Selection& selection) {
     out << completed.dump() << '\n';
 }
 
+class TeeReporter : public Reporter {
+public:
+    TeeReporter(std::unique_ptr<Reporter> first, std::unique_ptr<Reporter> second)
+        : first_(std::move(first)), second_(std::move(second)) {}
+
+    void suite_started(std::size_t selected) override {
+        first_->suite_started(selected);
+        second_->suite_started(selected);
+    }
+    void case_started(const TestDescriptor& test) override {
+        first_->case_started(test);
+        second_->case_started(test);
+    }
+    void case_running_long(const TestDescriptor& test) override {
+        first_->case_running_long(test);
+        second_->case_running_long(test);
+    }
+    void case_finished(const CaseResult& result) override {
+        first_->case_finished(result);
+        second_->case_finished(result);
+    }
+    void suite_finished(const SuiteSummary& summary) override {
+        first_->suite_finished(summary);
+        second_->suite_finished(summary);
+    }
+
+private:
+    std::unique_ptr<Reporter> first_;
+    std::unique_ptr<Reporter> second_;
+};
+
 }  // namespace
+
+std::unique_ptr<Reporter> make_tee_reporter(std::unique_ptr<Reporter> first,
+                                            std::unique_ptr<Reporter> second) {
+    return std::make_unique<TeeReporter>(std::move(first), std::move(second));
+}
 
 std::unique_ptr<Reporter> make_reporter(const ReportStyle& style, std::ostream& out) {
     switch (style.format) {
         case ReportFormat::terse:
-            return make_human_reporter(out, true, style.color);
+            return make_human_reporter(out, true, style.color, style.detail);
         case ReportFormat::json:
-            return make_json_reporter(out);
+            return make_json_reporter(out, style.detail);
         case ReportFormat::junit:
-            return make_junit_reporter(out, style.suite_name);
+            return make_junit_reporter(out, style.suite_name, style.detail);
         case ReportFormat::pretty:
             break;
     }
-    return make_human_reporter(out, false, style.color);
+    return make_human_reporter(out, false, style.color, style.detail);
 }
 
 bool use_color(ColorChoice choice) {
@@ -81,7 +118,8 @@ void print_listing(std::ostream& out, const Selection& selection, ReportFormat f
         print_json_listing(out, selection);
     } else {
         for (const PlannedCase& planned : selection.cases) {
-            out << planned.test->name << ": test\n";
+            out << planned.test->name << ": test" << (planned.test->ignore ? " (ignored)" : "")
+                << '\n';
         }
         if (format != ReportFormat::terse) {
             out << "\n" << selection.cases.size() << " tests, 0 benchmarks\n";
@@ -91,14 +129,10 @@ void print_listing(std::ostream& out, const Selection& selection, ReportFormat f
 }
 
 std::string signal_name(int signal_number) {
-    switch (signal_number) {
-        case SIGINT:
-            return "SIGINT";
-        case SIGTERM:
-            return "SIGTERM";
-        default:
-            return "signal " + std::to_string(signal_number);
+    if (const char* abbreviation = sigabbrev_np(signal_number)) {
+        return "SIG" + std::string(abbreviation);
     }
+    return "signal " + std::to_string(signal_number);
 }
 
 std::string seconds_text(std::chrono::steady_clock::duration duration, int decimals) {

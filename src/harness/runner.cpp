@@ -69,19 +69,29 @@ struct SharedWork {
     EventQueue events;
 };
 
+// Runs one case with a context of its own, so that its child runs go to its own log.
+CaseResult run_one(const TestDescriptor& test, const CaseContext& shared_context) {
+    ChildRunLog child_runs;
+    CaseContext context = shared_context;
+    context.child_runs = &child_runs;
+    ScopedCaseContext installed(context);
+    Clock::time_point start = Clock::now();
+    std::optional<CaseFailure> failure = run_case(test);
+    CaseResult result{&test, failure ? CaseStatus::failed : CaseStatus::passed,
+                      std::move(failure), std::nullopt, Clock::now() - start, {}};
+    result.child_runs = child_runs.take();
+    return result;
+}
+
 void work(SharedWork& shared) {
-    ScopedCaseContext installed(shared.context);
     while (!shared.context.stop.stop_requested()) {
         std::size_t index = shared.next.fetch_add(1);
         if (index >= shared.cases.size()) {
             break;
         }
         const TestDescriptor& test = *shared.cases[index];
-        Clock::time_point start = Clock::now();
-        shared.events.push(Started{index, start});
-        std::optional<CaseFailure> failure = run_case(test);
-        CaseResult result{&test, failure ? CaseStatus::failed : CaseStatus::passed,
-                          std::move(failure), std::nullopt, Clock::now() - start};
+        shared.events.push(Started{index, Clock::now()});
+        CaseResult result = run_one(test, shared.context);
         shared.events.push(Finished{index, std::move(result)});
     }
     shared.events.push(WorkerExited{});

@@ -1,6 +1,8 @@
 #include "harness/selection.hpp"
 
 #include <algorithm>
+#include <random>
+#include <utility>
 
 namespace harness {
 namespace {
@@ -48,6 +50,15 @@ Selection select_cases(std::span<const TestDescriptor> table, const Options& opt
         }
     }
     return selection;
+}
+
+void shuffle_cases(std::vector<const TestDescriptor*>& cases, std::uint64_t seed) {
+    // mt19937_64 is specified exactly, std::shuffle's use of it is not: the swaps are
+    // drawn here so that a printed seed replays the same order everywhere.
+    std::mt19937_64 random(seed);
+    for (std::size_t i = cases.size(); i > 1; --i) {
+        std::swap(cases[i - 1], cases[random() % i]);
+    }
 }
 
 }  // namespace harness

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -30,5 +31,9 @@ struct Selection {
 };
 
 Selection select_cases(std::span<const TestDescriptor> table, const Options& options);
+
+// Puts `cases` in the random order that `seed` gives; the same seed and cases give
+// the same order on every run and platform.
+void shuffle_cases(std::vector<const TestDescriptor*>& cases, std::uint64_t seed);
 
 }  // namespace harness

@@ -1,6 +1,7 @@
 #include "process/process.hpp"
 
 #include <sys/eventfd.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -48,6 +49,21 @@ struct StopEvent {
     std::stop_callback<Signal> on_stop;
 };
 
+// The signal that ended the child, read without reaping it so that reaping stays
+// the child owner's part.
+std::optional<int> ending_signal(const detail::Child& child) {
+    siginfo_t info{};
+    int rc = -1;
+    do {
+        rc = waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(child.exit_fd()), &info,
+                    WEXITED | WNOWAIT);
+    } while (rc < 0 && errno == EINTR);
+    if (rc != 0 || (info.si_code != CLD_KILLED && info.si_code != CLD_DUMPED)) {
+        return std::nullopt;
+    }
+    return info.si_status;
+}
+
 }  // namespace
 
 Command& Command::arg(std::string value) {
@@ -68,6 +84,7 @@ std::variant<RunResult, SpawnError> run(const Command& command, std::stop_token 
     if (stop_event.failed != 0) {
         return detail::os_error(stop_event.failed);
     }
+    const auto start = std::chrono::steady_clock::now();
     auto started = detail::Child::spawn(command);
     if (auto* error = std::get_if<SpawnError>(&started)) {
         return std::move(*error);
@@ -75,15 +92,26 @@ std::variant<RunResult, SpawnError> run(const Command& command, std::stop_token 
     auto& child = std::get<detail::Child>(started);
     detail::Captured captured = detail::capture(child, deadline_for(command), stop_event.fd.get());
     child.kill_group();
+    const std::optional<int> signal = ending_signal(child);
     int exit_code = child.reap();
+    const auto wall_time = std::chrono::steady_clock::now() - start;
     if (captured.interrupted) {
         return interrupted();
     }
     if (captured.error_number != 0) {
         return detail::os_error(captured.error_number);
     }
-    return RunResult{exit_code, text::lossy_utf8(captured.output), text::lossy_utf8(captured.error),
-                     captured.timed_out};
+    RunResult result;
+    result.exit_code = exit_code;
+    result.standard_output = text::lossy_utf8(captured.output);
+    result.standard_error = text::lossy_utf8(captured.error);
+    result.timed_out = captured.timed_out;
+    result.signal = signal;
+    if (captured.timed_out) {
+        result.limit_hit = command.time_limit;
+    }
+    result.wall_time = wall_time;
+    return result;
 }
 
 }  // namespace process

@@ -6,6 +6,34 @@
 #include "harness/assertions.hpp"
 
 namespace handoff_integration {
+namespace {
+
+harness::ChildRunRecord record_of(const process::Command& command,
+                                  std::optional<harness::TimeLimit> limit) {
+    harness::ChildRunRecord record;
+    record.program = command.program.string();
+    record.args = command.args;
+    record.environment = command.env;
+    record.time_limit = limit;
+    return record;
+}
+
+void record_ending(harness::ChildRunRecord& record, const process::RunResult& result) {
+    record.exit_code = result.signal ? std::nullopt : std::optional<int>(result.exit_code);
+    record.signal = result.signal;
+    record.hit_time_limit = result.timed_out;
+    record.wall_time = result.wall_time;
+    record.standard_error = harness::tail_of(result.standard_error);
+    record.standard_output = harness::tail_of(result.standard_output);
+}
+
+void keep(const harness::CaseContext& context, harness::ChildRunRecord record) {
+    if (context.child_runs != nullptr) {
+        context.child_runs->add(std::move(record));
+    }
+}
+
+}  // namespace
 
 process::RunResult run_child(const process::Command& command, std::string_view failure_message,
                              std::source_location where) {
@@ -19,11 +47,22 @@ process::RunResult run_child(const process::Command& command, std::string_view f
     if (under_safety_bound) {
         bounded.time_limit = context.run_timeout;
     }
+    std::optional<harness::TimeLimit> limit;
+    if (bounded.time_limit) {
+        limit = harness::TimeLimit{*bounded.time_limit, under_safety_bound
+                                                            ? harness::TimeLimit::Source::run_timeout
+                                                            : harness::TimeLimit::Source::case_limit};
+    }
+    harness::ChildRunRecord record = record_of(command, limit);
     auto outcome = process::run(bounded, context.stop);
     if (const auto* error = std::get_if<process::SpawnError>(&outcome)) {
+        record.not_run = error->description;
+        keep(context, std::move(record));
         harness::fail_with_error(failure_message, error->description, where);
     }
     auto& result = std::get<process::RunResult>(outcome);
+    record_ending(record, result);
+    keep(context, std::move(record));
     if (under_safety_bound && result.timed_out) {
         harness::fail("the program under test did not finish within " +
                           std::to_string(context.run_timeout.count()) +

@@ -1,7 +1,8 @@
 // How a case runs the program under test: to its end, under the case's own time
 // limit or, where the case sets none, under the harness's safety bound, and always
 // interruptible through the case's stop token. A child that cannot be started, or
-// that outlives the safety bound, fails the case.
+// that outlives the safety bound, fails the case. Every run, started or not, is
+// recorded in the case's log for the report.
 #pragma once
 
 #include <source_location>

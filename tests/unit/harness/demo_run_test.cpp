@@ -68,8 +68,8 @@ TEST(DemoListing, ListsEveryCaseInTableOrder) {
               "expects_any_failure: test\n"
               "expects_failure_message: test\n"
               "expects_failure_message_but_differs: test\n"
-              "ignored_with_reason: test\n"
-              "ignored_without_reason: test\n"
+              "ignored_with_reason: test (ignored)\n"
+              "ignored_without_reason: test (ignored)\n"
               "no_run_case: test\n"
               "returns_non_zero_status: test\n"
               "run_timeout_is_default: test\n"
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "adds_numbers: test\n\n1 tests, 0 benchmarks\n"},
         ListingCase{"ignored_only_terse",
                     {"--ignored", "-q"},
-                    "ignored_with_reason: test\nignored_without_reason: test\n"}),
+                    "ignored_with_reason: test (ignored)\nignored_without_reason: test (ignored)\n"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(DemoRun, ReportsEveryOutcomeAndGoesOnAfterFailures) {
@@ -199,6 +199,14 @@ INSTANTIATE_TEST_SUITE_P(
             "all_selected_pass", {"adds", "expects_any"}, 0, "2 passed, 0 failed, 0 skipped"},
         StatusCase{"a_failure", {"adds", "throws_runtime"}, 101, "1 passed, 1 failed, 0 skipped"},
         StatusCase{"nothing_selected", {"no_such_case"}, 0, "0 passed, 0 failed, 0 skipped"},
+        StatusCase{"nothing_selected_strict",
+                   {"no_such_case", "--fail-if-no-tests"},
+                   4,
+                   "0 passed, 0 failed, 0 skipped"},
+        StatusCase{"an_ignored_case_is_a_selection",
+                   {"--exact", "ignored_with_reason", "--fail-if-no-tests"},
+                   0,
+                   "0 passed, 0 failed, 1 skipped"},
         StatusCase{"only_ignored", {"--ignored"}, 0, "2 passed, 0 failed, 0 skipped"},
         StatusCase{"ignored_too", {"--include-ignored"}, 101, "6 passed, 5 failed, 1 skipped"},
         StatusCase{"one_thread", {"--test-threads", "1"}, 101, "4 passed, 5 failed, 3 skipped"},
@@ -218,11 +226,45 @@ INSTANTIATE_TEST_SUITE_P(
                    "error: the options --ignored and --include-ignored are mutually exclusive"}),
     [](const auto& info) { return info.param.name; });
 
+TEST(DemoRun, NothingSelectedIsSaidOnStandardError) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"no_such_case"}, {"--list", "no_such_case"}}) {
+        auto run = demo::run(demo::outcomes_demo, args);
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(run.err, "warning: no test case was selected (12 filtered out by the filters, "
+                           "--skip and --ignored)\n");
+    }
+    auto strict = demo::run(demo::outcomes_demo, {"--list", "no_such_case", "--fail-if-no-tests"});
+    EXPECT_EQ(strict.exit_code, 4);
+    EXPECT_TRUE(strict.err.starts_with("error: no test case was selected")) << strict.err;
+}
+
+TEST(DemoRun, ShufflePrintsTheSeedThatReplaysIt) {
+    auto first = demo::run(demo::outcomes_demo, {"--shuffle-seed", "7", "--test-threads", "1"});
+    auto again = demo::run(demo::outcomes_demo, {"--shuffle-seed", "7", "--test-threads", "1"});
+    EXPECT_EQ(first.err, "shuffling the cases with seed 7 (replay: --shuffle-seed 7)\n");
+    auto order = [](const std::string& out) {
+        std::vector<std::string> names;
+        for (const std::string& line : lines_of(out)) {
+            if (line.starts_with("test ") && !line.ends_with("ignored")) {
+                names.push_back(line);
+            }
+        }
+        return names;
+    };
+    EXPECT_EQ(order(first.out), order(again.out));
+
+    auto fresh = demo::run(demo::outcomes_demo, {"--shuffle"});
+    EXPECT_TRUE(fresh.err.starts_with("shuffling the cases with seed ")) << fresh.err;
+}
+
 TEST(DemoRun, HelpNamesEveryOption) {
     auto run = demo::run(demo::outcomes_demo, {"--help"});
     EXPECT_EQ(run.exit_code, 0);
     for (const char* option : {"--exact", "--skip", "--ignored", "--include-ignored", "--list",
-                               "--test-threads", "--format", "--color", "-q", "--run-timeout"}) {
+                               "--test-threads", "--format", "--color", "-q", "--run-timeout",
+                               "--logfile", "--logfile-format", "--shuffle", "--shuffle-seed",
+                               "--report-time", "--show-output", "--fail-if-no-tests"}) {
         EXPECT_TRUE(contains(run.out, option)) << option;
     }
 }

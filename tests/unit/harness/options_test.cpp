@@ -86,6 +86,33 @@ INSTANTIATE_TEST_SUITE_P(
         ValidLine{"run_timeout_largest", {"--run-timeout", "31536000"}, with([](Options& o) {
                       o.run_timeout = harness::max_run_timeout;
                   })},
+        ValidLine{"logfile_defaults_to_junit", {"--logfile", "r.xml"}, with([](Options& o) {
+                      o.logfile = "r.xml";
+                  })},
+        ValidLine{"logfile_json",
+                  {"--logfile=r.json", "--logfile-format", "json"},
+                  with([](Options& o) {
+                      o.logfile = "r.json";
+                      o.logfile_format = ReportFormat::json;
+                  })},
+        ValidLine{"shuffle", {"--shuffle"}, with([](Options& o) { o.shuffle = true; })},
+        ValidLine{"shuffle_seed_implies_shuffle", {"--shuffle-seed", "0"}, with([](Options& o) {
+                      o.shuffle = true;
+                      o.shuffle_seed = 0;
+                  })},
+        ValidLine{"shuffle_seed_largest",
+                  {"--shuffle-seed=18446744073709551615"},
+                  with([](Options& o) {
+                      o.shuffle = true;
+                      o.shuffle_seed = 18446744073709551615ULL;
+                  })},
+        ValidLine{"report_details",
+                  {"--report-time", "--show-output", "--fail-if-no-tests"},
+                  with([](Options& o) {
+                      o.report_time = true;
+                      o.show_output = true;
+                      o.fail_if_no_tests = true;
+                  })},
         ValidLine{
             "double_dash_ends_options", {"--exact", "--", "--list", "-q"}, with([](Options& o) {
                 o.exact = true;
@@ -132,6 +159,20 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidLine{"unknown_format",
                     {"--format", "xml"},
                     "invalid value 'xml' for --format: expected pretty, terse, json or junit"},
+        InvalidLine{"logfile_format_pretty",
+                    {"--logfile-format", "pretty"},
+                    "invalid value 'pretty' for --logfile-format: expected json or junit"},
+        InvalidLine{"empty_logfile",
+                    {"--logfile="},
+                    "invalid value '' for --logfile: expected a file name"},
+        InvalidLine{"negative_seed",
+                    {"--shuffle-seed", "-1"},
+                    "invalid value '-1' for --shuffle-seed: expected a whole number from 0 to "
+                    "18446744073709551615"},
+        InvalidLine{"seed_too_large",
+                    {"--shuffle-seed", "18446744073709551616"},
+                    "invalid value '18446744073709551616' for --shuffle-seed: expected a whole "
+                    "number from 0 to 18446744073709551615"},
         InvalidLine{"unknown_color",
                     {"--color", "sometimes"},
                     "invalid value 'sometimes' for --color: expected auto, always or never"},

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sstream>
 #include <string>
+#include <variant>
+
+#include <nlohmann/json.hpp>
 
 #include "demo_table.hpp"
 #include "harness/reporter.hpp"
+#include "support/support.hpp"
+#include "tempdir/temp_dir.hpp"
 
 namespace {
 
@@ -14,7 +20,7 @@ using harness::CaseStatus;
 constexpr harness::TestDescriptor slow = demo::test("slow_case");
 
 CaseResult passed(const harness::TestDescriptor& test) {
-    return CaseResult{&test, CaseStatus::passed, std::nullopt, std::nullopt, {}};
+    return CaseResult{&test, CaseStatus::passed, std::nullopt, std::nullopt, {}, {}};
 }
 
 TEST(LongRunNotice, NamesTheCaseOnALineOfItsOwn) {
@@ -46,6 +52,144 @@ TEST(TerseReport, WrapsLongRunsOfMarksWithACount) {
         reporter->case_finished(passed(slow));
     }
     EXPECT_EQ(out.str(), "running 90 tests\n" + std::string(88, '.') + " 88/90\n..");
+}
+
+}  // namespace
+
+namespace {
+
+using harness::ChildRunRecord;
+
+constexpr harness::TestDescriptor crashing = demo::test("crashing_case");
+
+ChildRunRecord run_of(std::optional<int> exit_code, std::optional<int> signal, bool hit_limit) {
+    ChildRunRecord record;
+    record.program = "/opt/rook/rook.exe";
+    record.args = {"poll", "--wait", "2"};
+    record.environment = {{"ROOK_HANDOFF_CHILD", "1"}};
+    record.time_limit = harness::TimeLimit{std::chrono::seconds(20),
+                                           harness::TimeLimit::Source::case_limit};
+    record.exit_code = exit_code;
+    record.signal = signal;
+    record.hit_time_limit = hit_limit;
+    record.standard_error = harness::tail_of("panicked at main.rs\n");
+    return record;
+}
+
+CaseResult failed_with(std::vector<ChildRunRecord> records) {
+    CaseResult result{&crashing, CaseStatus::failed,
+                      harness::CaseFailure{"assertion `left == right` failed\n  left: -1\n right: 0",
+                                           harness::SourcePosition{"scenario.cpp", 12, 5}},
+                      std::nullopt, {}, std::move(records)};
+    return result;
+}
+
+std::string junit_of(const CaseResult& result) {
+    std::ostringstream out;
+    auto reporter = harness::make_junit_reporter(out, "suite");
+    reporter->case_finished(result);
+    harness::SuiteSummary summary;
+    summary.failed = 1;
+    reporter->suite_finished(summary);
+    return out.str();
+}
+
+bool has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST(ChildRunsInReports, FollowTheUnchangedMessageInThePrettyFailureSection) {
+    std::ostringstream out;
+    auto reporter = harness::make_human_reporter(out, false, false);
+    reporter->case_finished(failed_with({run_of(std::nullopt, SIGABRT, false)}));
+    reporter->suite_finished(harness::SuiteSummary{});
+    EXPECT_TRUE(has(out.str(),
+                    "---- crashing_case ----\n"
+                    "assertion `left == right` failed\n  left: -1\n right: 0\n"
+                    "  at scenario.cpp:12:5\n"
+                    "\nchild run 1: /opt/rook/rook.exe poll --wait 2\n"
+                    "  environment: ROOK_HANDOFF_CHILD=1\n"
+                    "  time limit: 20s (the case's own limit)\n"
+                    "  ended: killed by SIGABRT after 0.000s\n"
+                    "  stderr (20 bytes):\n    | panicked at main.rs\n"
+                    "  stdout: empty\n"))
+        << out.str();
+}
+
+TEST(ChildRunsInReports, ShowPassedCasesRunsAndTimesOnlyWhenAsked) {
+    CaseResult passed_run{&slow, CaseStatus::passed, std::nullopt, std::nullopt,
+                          std::chrono::milliseconds(1500), {run_of(0, std::nullopt, false)}};
+    std::ostringstream plain;
+    auto reporter = harness::make_human_reporter(plain, false, false);
+    reporter->case_finished(passed_run);
+    reporter->suite_finished(harness::SuiteSummary{});
+    EXPECT_FALSE(has(plain.str(), "child run 1")) << plain.str();
+    EXPECT_TRUE(has(plain.str(), "test slow_case ... ok\n")) << plain.str();
+
+    std::ostringstream detailed;
+    reporter = harness::make_human_reporter(detailed, false, false, {true, true});
+    reporter->case_finished(passed_run);
+    reporter->suite_finished(harness::SuiteSummary{});
+    EXPECT_TRUE(has(detailed.str(), "test slow_case ... ok <1.500s>\n")) << detailed.str();
+    EXPECT_TRUE(has(detailed.str(), "successes:\n\n---- slow_case ----\n\nchild run 1: "))
+        << detailed.str();
+}
+
+TEST(ChildRunsInReports, AreAJsonArrayBesideTheMessage) {
+    std::ostringstream out;
+    harness::make_json_reporter(out)->case_finished(
+        failed_with({run_of(std::nullopt, SIGKILL, true)}));
+    auto event = nlohmann::json::parse(out.str());
+    EXPECT_EQ(event["message"], "assertion `left == right` failed\n  left: -1\n right: 0");
+    ASSERT_EQ(event["child_runs"].size(), 1u);
+    const auto& run = event["child_runs"][0];
+    EXPECT_EQ(run["program"], "/opt/rook/rook.exe");
+    EXPECT_EQ(run["env"]["ROOK_HANDOFF_CHILD"], "1");
+    EXPECT_EQ(run["signal"], "SIGKILL");
+    EXPECT_EQ(run["timed_out"], true);
+    EXPECT_EQ(run["time_limit"]["source"], "case");
+    EXPECT_EQ(run["stderr_tail"], "panicked at main.rs\n");
+}
+
+TEST(ChildRunsInReports, MakeACrashAJunitErrorAndATimeoutAFailure) {
+    std::string crash = junit_of(failed_with({run_of(std::nullopt, SIGABRT, false)}));
+    EXPECT_TRUE(has(crash, "errors=\"1\" failures=\"0\"")) << crash;
+    EXPECT_TRUE(has(crash, "<error type=\"SIGABRT\"")) << crash;
+    EXPECT_TRUE(has(crash, "<system-err>child run 1: /opt/rook/rook.exe poll --wait 2\n"))
+        << crash;
+
+    std::string timeout = junit_of(failed_with({run_of(std::nullopt, SIGKILL, true)}));
+    EXPECT_TRUE(has(timeout, "errors=\"0\" failures=\"1\"")) << timeout;
+    EXPECT_TRUE(has(timeout, "<failure type=\"assert\"")) << timeout;
+    EXPECT_TRUE(has(timeout, "when its time limit of 20s (the case&apos;s own limit) passed"))
+        << timeout;
+    EXPECT_FALSE(has(timeout, " file=")) << timeout;
+    EXPECT_FALSE(has(timeout, " line=")) << timeout;
+}
+
+TEST(JunitReportFile, HoldsACompleteDocumentAfterEveryCase) {
+    auto dir = tempdir::TempDir::create("harness-report-");
+    ASSERT_TRUE(std::holds_alternative<tempdir::TempDir>(dir));
+    auto file = std::get<tempdir::TempDir>(dir).path() / "report.xml";
+    auto opened = harness::open_report_file(file, harness::ReportFormat::junit, "suite", {});
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<harness::Reporter>>(opened));
+    auto& reporter = std::get<std::unique_ptr<harness::Reporter>>(opened);
+    reporter->suite_started(2);
+    reporter->case_finished(failed_with({}));
+    // The run is not over: the file already holds the case in a closed document.
+    std::string so_far = support::read_file(file);
+    EXPECT_TRUE(has(so_far, "name=\"crashing_case\"")) << so_far;
+    EXPECT_TRUE(so_far.ends_with("</testsuites>\n")) << so_far;
+    reporter->case_finished(passed(slow));
+    reporter->suite_finished(harness::SuiteSummary{});
+    EXPECT_TRUE(has(support::read_file(file), "name=\"slow_case\""));
+}
+
+TEST(ReportFile, ThatCannotBeCreatedIsAnError) {
+    auto opened = harness::open_report_file("/nonexistent/dir/report.xml",
+                                            harness::ReportFormat::junit, "suite", {});
+    ASSERT_TRUE(std::holds_alternative<std::string>(opened));
+    EXPECT_EQ(std::get<std::string>(opened), "No such file or directory");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -114,5 +116,29 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"alpha", "alpha_beta", "beta", compile_fail_line, "gamma",
                                    "gamma_quiet", no_run_line}}),
     [](const auto& info) { return info.param.name; });
+
+TEST(Shuffling, IsAPermutationThatTheSeedFixes) {
+    std::vector<const TestDescriptor*> in_order;
+    for (const TestDescriptor& test : table) {
+        in_order.push_back(&test);
+    }
+    auto shuffled = [&](std::uint64_t seed) {
+        auto cases = in_order;
+        harness::shuffle_cases(cases, seed);
+        return cases;
+    };
+    EXPECT_EQ(shuffled(7), shuffled(7));
+    auto sorted = shuffled(7);
+    std::sort(sorted.begin(), sorted.end());
+    auto expected = in_order;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sorted, expected);
+    // Seven cases have 5040 orders; a few seeds cannot all give the table's own.
+    bool some_order_differs = false;
+    for (std::uint64_t seed = 0; seed < 4; ++seed) {
+        some_order_differs = some_order_differs || shuffled(seed) != in_order;
+    }
+    EXPECT_TRUE(some_order_differs);
+}
 
 }  // namespace

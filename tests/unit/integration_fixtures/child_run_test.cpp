@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "harness/assertions.hpp"
 
@@ -73,6 +76,85 @@ TEST(RunChild, AStoppedCaseStartsNoChild) {
     context.stop = stop.get_token();
     const std::string message = failure_of(shell("exit 0"), context);
     EXPECT_EQ(message.rfind("failed to run rook poll: ", 0), 0u) << message;
+}
+
+// Runs `command` under a context with a log, as a case of the harness would, and
+// gives back what was recorded.
+std::vector<harness::ChildRunRecord> records_of(const process::Command& command,
+                                                std::chrono::seconds run_timeout = 60s) {
+    harness::ChildRunLog log;
+    harness::CaseContext context;
+    context.run_timeout = run_timeout;
+    context.child_runs = &log;
+    failure_of(command, context);
+    return log.take();
+}
+
+TEST(ChildRunRecord, KeepsTheCommandAndHowItExited) {
+    process::Command command = shell("echo out; echo err >&2; exit 3");
+    command.set_env("ROOK_HANDOFF_CHILD", "1");
+    auto records = records_of(command);
+    ASSERT_EQ(records.size(), 1u);
+    const harness::ChildRunRecord& record = records[0];
+    EXPECT_EQ(record.program, "/bin/sh");
+    EXPECT_EQ(record.args, (std::vector<std::string>{"-c", "echo out; echo err >&2; exit 3"}));
+    EXPECT_EQ(record.environment,
+              (std::vector<std::pair<std::string, std::string>>{{"ROOK_HANDOFF_CHILD", "1"}}));
+    EXPECT_EQ(record.exit_code, 3);
+    EXPECT_FALSE(record.signal);
+    EXPECT_FALSE(record.hit_time_limit);
+    ASSERT_TRUE(record.time_limit);
+    EXPECT_EQ(record.time_limit->source, harness::TimeLimit::Source::run_timeout);
+    EXPECT_EQ(record.standard_error.text, "err\n");
+    EXPECT_EQ(record.standard_output.text, "out\n");
+}
+
+TEST(ChildRunRecord, NamesTheSignalThatEndedTheChild) {
+    auto records = records_of(shell("echo dying >&2; kill -ABRT $$"));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].signal, SIGABRT);
+    EXPECT_FALSE(records[0].exit_code);
+    EXPECT_TRUE(harness::ended_by_foreign_signal(records[0]));
+    EXPECT_NE(harness::describe(records[0], 1).find("killed by SIGABRT"), std::string::npos)
+        << harness::describe(records[0], 1);
+}
+
+TEST(ChildRunRecord, TellsWhichTimeLimitPassed) {
+    process::Command own = shell("exec sleep 30");
+    own.time_limit = 1s;
+    auto records = records_of(own);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_TRUE(records[0].hit_time_limit);
+    EXPECT_EQ(records[0].time_limit->source, harness::TimeLimit::Source::case_limit);
+    EXPECT_FALSE(harness::ended_by_foreign_signal(records[0]));
+
+    records = records_of(shell("exec sleep 30"), 1s);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_TRUE(records[0].hit_time_limit);
+    EXPECT_EQ(records[0].time_limit->source, harness::TimeLimit::Source::run_timeout);
+    EXPECT_NE(harness::describe(records[0], 1).find("the --run-timeout bound"), std::string::npos)
+        << harness::describe(records[0], 1);
+}
+
+TEST(ChildRunRecord, KeepsAProgramThatCouldNotBeStarted) {
+    process::Command command;
+    command.program = "/nonexistent/rook.exe";
+    command.arg("whoami");
+    auto records = records_of(command);
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_TRUE(records[0].not_run);
+    EXPECT_NE(records[0].not_run->find("No such file or directory"), std::string::npos);
+    EXPECT_EQ(harness::describe(records[0], 1).rfind("child run 1: /nonexistent/rook.exe whoami\n",
+                                                     0),
+              0u);
+}
+
+TEST(ChildRunRecord, KeepsOnlyTheTailOfALongStream) {
+    auto records = records_of(shell("head -c 10000 /dev/zero | tr '\\0' x; echo END"));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].standard_output.total_bytes, 10004u);
+    EXPECT_EQ(records[0].standard_output.text.size(), harness::stream_tail_bytes);
+    EXPECT_TRUE(records[0].standard_output.text.ends_with("xxEND\n"));
 }
 
 }  // namespace

@@ -1,0 +1,124 @@
+#include "harness/child_run_record.hpp"
+
+#include "harness/reporter.hpp"
+#include "text/debug_repr.hpp"
+
+namespace harness {
+namespace {
+
+bool needs_quotes(std::string_view word) {
+    if (word.empty()) {
+        return true;
+    }
+    for (char c : word) {
+        if (c == ' ' || c == '"' || c == '\'' || c == '\\' || static_cast<unsigned char>(c) < 0x20) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A word of the command line as a shell user would read it back.
+std::string shown_word(std::string_view word) {
+    if (!needs_quotes(word)) {
+        return std::string(word);
+    }
+    return text::quoted(word);
+}
+
+std::string limit_text(const TimeLimit& limit) {
+    return std::to_string(limit.seconds.count()) + "s " +
+           (limit.source == TimeLimit::Source::case_limit ? "(the case's own limit)"
+                                                          : "(the --run-timeout bound)");
+}
+
+std::string ending_text(const ChildRunRecord& record) {
+    if (record.not_run) {
+        return "could not be run: " + *record.not_run;
+    }
+    std::string after = " after " + seconds_text(record.wall_time, 3) + "s";
+    if (record.hit_time_limit) {
+        std::string how = record.signal ? "killed by " + signal_name(*record.signal) : "stopped";
+        return how + " when its time limit of " +
+               (record.time_limit ? limit_text(*record.time_limit) : std::string("?")) +
+               " passed," + after;
+    }
+    if (record.signal) {
+        return "killed by " + signal_name(*record.signal) + after;
+    }
+    if (record.exit_code) {
+        return "exited with code " + std::to_string(*record.exit_code) + after;
+    }
+    return "ended without an exit code" + after;
+}
+
+void describe_stream(std::string& out, std::string_view name, const StreamTail& tail) {
+    out += "  " + std::string(name);
+    if (tail.total_bytes == 0) {
+        out += ": empty\n";
+        return;
+    }
+    if (tail.text.size() < tail.total_bytes) {
+        out += " (last " + std::to_string(tail.text.size()) + " of " +
+               std::to_string(tail.total_bytes) + " bytes):\n";
+    } else {
+        out += " (" + std::to_string(tail.total_bytes) + " bytes):\n";
+    }
+    std::string_view rest = tail.text;
+    while (!rest.empty()) {
+        std::size_t end = rest.find('\n');
+        out += "    | ";
+        out += rest.substr(0, end);
+        out += '\n';
+        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+    }
+}
+
+}  // namespace
+
+StreamTail tail_of(std::string_view text, std::size_t limit) {
+    std::size_t start = text.size() > limit ? text.size() - limit : 0;
+    // Continuation bytes are 10xxxxxx; a tail never begins inside a character.
+    while (start < text.size() && start > 0 &&
+           (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
+        ++start;
+    }
+    return {std::string(text.substr(start)), text.size()};
+}
+
+bool ended_by_foreign_signal(const ChildRunRecord& record) {
+    return record.signal.has_value() && !record.hit_time_limit;
+}
+
+std::string describe(const ChildRunRecord& record, std::size_t number) {
+    std::string out = "child run " + std::to_string(number) + ": " + shown_word(record.program);
+    for (const std::string& arg : record.args) {
+        out += ' ' + shown_word(arg);
+    }
+    out += "\n  environment:";
+    if (record.environment.empty()) {
+        out += " nothing added";
+    }
+    for (const auto& [name, value] : record.environment) {
+        out += ' ' + name + '=' + shown_word(value);
+    }
+    out += "\n  time limit: " + (record.time_limit ? limit_text(*record.time_limit) : "none");
+    out += "\n  ended: " + ending_text(record) + '\n';
+    if (!record.not_run) {
+        describe_stream(out, "stderr", record.standard_error);
+        describe_stream(out, "stdout", record.standard_output);
+    }
+    return out;
+}
+
+void ChildRunLog::add(ChildRunRecord record) {
+    std::lock_guard lock(mutex_);
+    records_.push_back(std::move(record));
+}
+
+std::vector<ChildRunRecord> ChildRunLog::take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(records_, {});
+}
+
+}  // namespace harness

@@ -1,0 +1,70 @@
+// What a case's run of a child process leaves for the report: the command, the
+// time limit it ran under, how it ended, its wall time and the bounded tail of
+// each output stream. A case records its runs into the log of its CaseContext;
+// the report shows the records of a failed case beside the failure message (and
+// those of passed cases on request), never inside it.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace harness {
+
+struct TimeLimit {
+    enum class Source { case_limit, run_timeout };
+    std::chrono::seconds seconds{};
+    Source source = Source::case_limit;
+};
+
+struct StreamTail {
+    std::string text;             // the last bytes, starting at a character boundary
+    std::size_t total_bytes = 0;  // the size of the whole stream
+};
+
+inline constexpr std::size_t stream_tail_bytes = 4096;
+
+// The last `limit` bytes of `text` at most, without a split UTF-8 sequence at the start.
+StreamTail tail_of(std::string_view text, std::size_t limit = stream_tail_bytes);
+
+struct ChildRunRecord {
+    std::string program;
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> environment;  // the variables the case set
+    std::optional<TimeLimit> time_limit;
+    // How the run ended: it could not be run (the reason), or it exited with a code,
+    // or a signal ended it.
+    std::optional<std::string> not_run;
+    std::optional<int> exit_code;
+    std::optional<int> signal;
+    bool hit_time_limit = false;
+    std::chrono::steady_clock::duration wall_time{};
+    StreamTail standard_error;
+    StreamTail standard_output;
+};
+
+// A signal that no time limit sent ended the child: it crashed or was killed from
+// outside, which is an error of the run rather than a failed check.
+bool ended_by_foreign_signal(const ChildRunRecord& record);
+
+// The record in lines for people, headed "child run N: PROGRAM ARGS...", each line
+// ending in a newline.
+std::string describe(const ChildRunRecord& record, std::size_t number);
+
+// The records of every child run of one case. Safe to add to from any thread.
+class ChildRunLog {
+public:
+    void add(ChildRunRecord record);
+    std::vector<ChildRunRecord> take();
+
+private:
+    std::mutex mutex_;
+    std::vector<ChildRunRecord> records_;
+};
+
+}  // namespace harness
