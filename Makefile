@@ -1,20 +1,23 @@
 # Thin front door over the CMake presets. `make run` is the main job: it builds only
 # the integration executable and the reference rook.exe, and passes ARGS to the
-# executable (make run ARGS="--format junit"). `make test` builds everything and
-# runs every test. Both install missing Debian packages and build incrementally.
+# executable (make run ARGS="--format junit"); a filter that selects no case fails.
+# `make test` builds everything and runs every test, the integration suite once
+# (CTEST_ARGS= also runs the whole-suite checks). Both install missing Debian
+# packages and build incrementally.
 PRESET ?= default
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
 ARGS   ?=
+CTEST_ARGS ?= -LE whole_suite
 
 .PHONY: run test build configure configure-main deps deps-test asan tsan format clean
 
 run: configure-main
 	cmake --build --preset $(PRESET) --target handoff_integration
-	$(BUILD)/tests/handoff_integration/handoff_integration $(ARGS)
+	$(BUILD)/tests/handoff_integration/handoff_integration --fail-if-no-tests $(ARGS)
 
 test: build
-	ctest --preset $(PRESET) -j $(JOBS)
+	ctest --preset $(PRESET) -j $(JOBS) $(CTEST_ARGS)
 
 build: configure
 	cmake --build --preset $(PRESET)

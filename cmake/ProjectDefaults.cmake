@@ -36,11 +36,14 @@ function(rook_defaults target)
 endfunction()
 
 # rook_unit_test(<name> SOURCES ... LIBS ...): one GoogleTest executable whose
-# tests are registered one by one with CTest.
+# tests are registered one by one with CTest (label unit). A parameterised test is
+# named by the name generator of its table, never by the printed parameter, which
+# may hold raw bytes or addresses that differ from build to build.
 function(rook_unit_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   rook_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS unit)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+    PROPERTIES TIMEOUT 300 LABELS unit)
 endfunction()

@@ -11,7 +11,8 @@ bool needs_quotes(std::string_view word) {
         return true;
     }
     for (char c : word) {
-        if (c == ' ' || c == '"' || c == '\'' || c == '\\' || static_cast<unsigned char>(c) < 0x20) {
+        if (c == ' ' || c == '"' || c == '\'' || c == '\\' ||
+            static_cast<unsigned char>(c) < 0x20) {
             return true;
         }
     }

@@ -87,8 +87,8 @@ std::vector<const TestDescriptor*> ordered_cases(const Selection& selection,
     std::vector<const TestDescriptor*> cases = cases_to_run(selection);
     if (options.shuffle) {
         std::uint64_t seed = options.shuffle_seed.value_or(std::random_device{}());
-        std::cerr << "shuffling the cases with seed " << seed << " (replay: --shuffle-seed "
-                  << seed << ")\n";
+        std::cerr << "shuffling the cases with seed " << seed << " (replay: --shuffle-seed " << seed
+                  << ")\n";
         shuffle_cases(cases, seed);
     }
     return cases;
@@ -99,9 +99,8 @@ bool nothing_selected(const Selection& selection, const Options& options) {
     if (!selection.cases.empty()) {
         return false;
     }
-    std::cerr << (options.fail_if_no_tests ? "error" : "warning")
-              << ": no test case was selected (" << selection.filtered_out
-              << " filtered out by the filters, --skip and --ignored)"
+    std::cerr << (options.fail_if_no_tests ? "error" : "warning") << ": no test case was selected ("
+              << selection.filtered_out << " filtered out by the filters, --skip and --ignored)"
               << (options.fail_if_no_tests ? "; --fail-if-no-tests makes this a failure" : "")
               << "\n";
     return options.fail_if_no_tests;

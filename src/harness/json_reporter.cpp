@@ -23,8 +23,8 @@ json record_json(const ChildRunRecord& record) {
     if (record.time_limit) {
         entry["time_limit"] = {
             {"seconds", record.time_limit->seconds.count()},
-            {"source", record.time_limit->source == TimeLimit::Source::case_limit ? "case"
-                                                                                  : "run_timeout"}};
+            {"source",
+             record.time_limit->source == TimeLimit::Source::case_limit ? "case" : "run_timeout"}};
     }
     if (record.exit_code) {
         entry["exit_code"] = *record.exit_code;

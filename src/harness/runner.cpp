@@ -77,8 +77,12 @@ CaseResult run_one(const TestDescriptor& test, const CaseContext& shared_context
     ScopedCaseContext installed(context);
     Clock::time_point start = Clock::now();
     std::optional<CaseFailure> failure = run_case(test);
-    CaseResult result{&test, failure ? CaseStatus::failed : CaseStatus::passed,
-                      std::move(failure), std::nullopt, Clock::now() - start, {}};
+    CaseResult result{&test,
+                      failure ? CaseStatus::failed : CaseStatus::passed,
+                      std::move(failure),
+                      std::nullopt,
+                      Clock::now() - start,
+                      {}};
     result.child_runs = child_runs.take();
     return result;
 }

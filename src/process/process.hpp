@@ -34,9 +34,12 @@ struct RunResult {
     std::string standard_output;  // invalid UTF-8 replaced by U+FFFD
     std::string standard_error;
     bool timed_out = false;  // the time limit passed and the group was killed
-    std::optional<int> signal;                        // the signal that ended the child
-    std::optional<std::chrono::seconds> limit_hit;    // the time limit that passed, if one did
-    std::chrono::steady_clock::duration wall_time{};  // from the start to the end of the run
+
+    // The signal that ended the child, the time limit that passed (if one did) and
+    // the time from the start to the end of the run.
+    std::optional<int> signal;
+    std::optional<std::chrono::seconds> limit_hit;
+    std::chrono::steady_clock::duration wall_time{};
 };
 
 // The child could not be started (or the run was interrupted through the stop

@@ -49,9 +49,9 @@ process::RunResult run_child(const process::Command& command, std::string_view f
     }
     std::optional<harness::TimeLimit> limit;
     if (bounded.time_limit) {
-        limit = harness::TimeLimit{*bounded.time_limit, under_safety_bound
-                                                            ? harness::TimeLimit::Source::run_timeout
-                                                            : harness::TimeLimit::Source::case_limit};
+        limit = harness::TimeLimit{*bounded.time_limit,
+                                   under_safety_bound ? harness::TimeLimit::Source::run_timeout
+                                                      : harness::TimeLimit::Source::case_limit};
     }
     harness::ChildRunRecord record = record_of(command, limit);
     auto outcome = process::run(bounded, context.stop);

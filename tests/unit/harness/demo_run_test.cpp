@@ -108,9 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--exact", "adds_numbers", "throws_runtime_error", "throws", "--skip",
                      "throws_runtime_error"},
                     "adds_numbers: test\n\n1 tests, 0 benchmarks\n"},
-        ListingCase{"ignored_only_terse",
-                    {"--ignored", "-q"},
-                    "ignored_with_reason: test (ignored)\nignored_without_reason: test (ignored)\n"}),
+        ListingCase{
+            "ignored_only_terse",
+            {"--ignored", "-q"},
+            "ignored_with_reason: test (ignored)\nignored_without_reason: test (ignored)\n"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(DemoRun, ReportsEveryOutcomeAndGoesOnAfterFailures) {
@@ -231,8 +232,9 @@ TEST(DemoRun, NothingSelectedIsSaidOnStandardError) {
          {std::vector<std::string>{"no_such_case"}, {"--list", "no_such_case"}}) {
         auto run = demo::run(demo::outcomes_demo, args);
         EXPECT_EQ(run.exit_code, 0);
-        EXPECT_EQ(run.err, "warning: no test case was selected (12 filtered out by the filters, "
-                           "--skip and --ignored)\n");
+        EXPECT_EQ(run.err,
+                  "warning: no test case was selected (12 filtered out by the filters, "
+                  "--skip and --ignored)\n");
     }
     auto strict = demo::run(demo::outcomes_demo, {"--list", "no_such_case", "--fail-if-no-tests"});
     EXPECT_EQ(strict.exit_code, 4);
@@ -261,10 +263,10 @@ TEST(DemoRun, ShufflePrintsTheSeedThatReplaysIt) {
 TEST(DemoRun, HelpNamesEveryOption) {
     auto run = demo::run(demo::outcomes_demo, {"--help"});
     EXPECT_EQ(run.exit_code, 0);
-    for (const char* option : {"--exact", "--skip", "--ignored", "--include-ignored", "--list",
-                               "--test-threads", "--format", "--color", "-q", "--run-timeout",
-                               "--logfile", "--logfile-format", "--shuffle", "--shuffle-seed",
-                               "--report-time", "--show-output", "--fail-if-no-tests"}) {
+    for (const char* option :
+         {"--exact", "--skip", "--ignored", "--include-ignored", "--list", "--test-threads",
+          "--format", "--color", "-q", "--run-timeout", "--logfile", "--logfile-format",
+          "--shuffle", "--shuffle-seed", "--report-time", "--show-output", "--fail-if-no-tests"}) {
         EXPECT_TRUE(contains(run.out, option)) << option;
     }
 }

@@ -89,23 +89,21 @@ INSTANTIATE_TEST_SUITE_P(
         ValidLine{"logfile_defaults_to_junit", {"--logfile", "r.xml"}, with([](Options& o) {
                       o.logfile = "r.xml";
                   })},
-        ValidLine{"logfile_json",
-                  {"--logfile=r.json", "--logfile-format", "json"},
-                  with([](Options& o) {
-                      o.logfile = "r.json";
-                      o.logfile_format = ReportFormat::json;
-                  })},
+        ValidLine{
+            "logfile_json", {"--logfile=r.json", "--logfile-format", "json"}, with([](Options& o) {
+                o.logfile = "r.json";
+                o.logfile_format = ReportFormat::json;
+            })},
         ValidLine{"shuffle", {"--shuffle"}, with([](Options& o) { o.shuffle = true; })},
         ValidLine{"shuffle_seed_implies_shuffle", {"--shuffle-seed", "0"}, with([](Options& o) {
                       o.shuffle = true;
                       o.shuffle_seed = 0;
                   })},
-        ValidLine{"shuffle_seed_largest",
-                  {"--shuffle-seed=18446744073709551615"},
-                  with([](Options& o) {
-                      o.shuffle = true;
-                      o.shuffle_seed = 18446744073709551615ULL;
-                  })},
+        ValidLine{
+            "shuffle_seed_largest", {"--shuffle-seed=18446744073709551615"}, with([](Options& o) {
+                o.shuffle = true;
+                o.shuffle_seed = 18446744073709551615ULL;
+            })},
         ValidLine{"report_details",
                   {"--report-time", "--show-output", "--fail-if-no-tests"},
                   with([](Options& o) {

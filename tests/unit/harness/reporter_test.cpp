@@ -67,8 +67,8 @@ ChildRunRecord run_of(std::optional<int> exit_code, std::optional<int> signal, b
     record.program = "/opt/rook/rook.exe";
     record.args = {"poll", "--wait", "2"};
     record.environment = {{"ROOK_HANDOFF_CHILD", "1"}};
-    record.time_limit = harness::TimeLimit{std::chrono::seconds(20),
-                                           harness::TimeLimit::Source::case_limit};
+    record.time_limit =
+        harness::TimeLimit{std::chrono::seconds(20), harness::TimeLimit::Source::case_limit};
     record.exit_code = exit_code;
     record.signal = signal;
     record.hit_time_limit = hit_limit;
@@ -77,10 +77,14 @@ ChildRunRecord run_of(std::optional<int> exit_code, std::optional<int> signal, b
 }
 
 CaseResult failed_with(std::vector<ChildRunRecord> records) {
-    CaseResult result{&crashing, CaseStatus::failed,
-                      harness::CaseFailure{"assertion `left == right` failed\n  left: -1\n right: 0",
-                                           harness::SourcePosition{"scenario.cpp", 12, 5}},
-                      std::nullopt, {}, std::move(records)};
+    CaseResult result{
+        &crashing,
+        CaseStatus::failed,
+        harness::CaseFailure{"assertion `left == right` failed\n  left: -1\n right: 0",
+                             harness::SourcePosition{"scenario.cpp", 12, 5}},
+        std::nullopt,
+        {},
+        std::move(records)};
     return result;
 }
 
@@ -117,8 +121,12 @@ TEST(ChildRunsInReports, FollowTheUnchangedMessageInThePrettyFailureSection) {
 }
 
 TEST(ChildRunsInReports, ShowPassedCasesRunsAndTimesOnlyWhenAsked) {
-    CaseResult passed_run{&slow, CaseStatus::passed, std::nullopt, std::nullopt,
-                          std::chrono::milliseconds(1500), {run_of(0, std::nullopt, false)}};
+    CaseResult passed_run{&slow,
+                          CaseStatus::passed,
+                          std::nullopt,
+                          std::nullopt,
+                          std::chrono::milliseconds(1500),
+                          {run_of(0, std::nullopt, false)}};
     std::ostringstream plain;
     auto reporter = harness::make_human_reporter(plain, false, false);
     reporter->case_finished(passed_run);
@@ -155,8 +163,7 @@ TEST(ChildRunsInReports, MakeACrashAJunitErrorAndATimeoutAFailure) {
     std::string crash = junit_of(failed_with({run_of(std::nullopt, SIGABRT, false)}));
     EXPECT_TRUE(has(crash, "errors=\"1\" failures=\"0\"")) << crash;
     EXPECT_TRUE(has(crash, "<error type=\"SIGABRT\"")) << crash;
-    EXPECT_TRUE(has(crash, "<system-err>child run 1: /opt/rook/rook.exe poll --wait 2\n"))
-        << crash;
+    EXPECT_TRUE(has(crash, "<system-err>child run 1: /opt/rook/rook.exe poll --wait 2\n")) << crash;
 
     std::string timeout = junit_of(failed_with({run_of(std::nullopt, SIGKILL, true)}));
     EXPECT_TRUE(has(timeout, "errors=\"0\" failures=\"1\"")) << timeout;

@@ -144,9 +144,9 @@ TEST(ChildRunRecord, KeepsAProgramThatCouldNotBeStarted) {
     ASSERT_EQ(records.size(), 1u);
     ASSERT_TRUE(records[0].not_run);
     EXPECT_NE(records[0].not_run->find("No such file or directory"), std::string::npos);
-    EXPECT_EQ(harness::describe(records[0], 1).rfind("child run 1: /nonexistent/rook.exe whoami\n",
-                                                     0),
-              0u);
+    EXPECT_EQ(
+        harness::describe(records[0], 1).rfind("child run 1: /nonexistent/rook.exe whoami\n", 0),
+        0u);
 }
 
 TEST(ChildRunRecord, KeepsOnlyTheTailOfALongStream) {

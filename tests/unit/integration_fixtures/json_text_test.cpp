@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 
 namespace handoff_integration {
 namespace {
 
 struct EscapeCase {
+    const char* name;
     std::string raw;
     std::string escaped;
+
+    friend void PrintTo(const EscapeCase& param, std::ostream* out) { *out << param.name; }
 };
 
 class JsonEscape : public ::testing::TestWithParam<EscapeCase> {};
@@ -26,13 +30,15 @@ TEST_P(JsonEscape, RoundTripsThroughAJsonReader) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, JsonEscape,
-    ::testing::Values(EscapeCase{"/tmp/rook-abc/install", "/tmp/rook-abc/install"},
-                      EscapeCase{R"(C:\Users\a)", R"(C:\\Users\\a)"},
-                      EscapeCase{R"(/tmp/say "hi")", R"(/tmp/say \"hi\")"},
-                      EscapeCase{"a\nb\tc\rd\be\ff", R"(a\nb\tc\rd\be\ff)"},
-                      EscapeCase{std::string("x\x01y\x1f", 4) + std::string(1, '\0'),
-                                 R"(x\u0001y\u001f\u0000)"},
-                      EscapeCase{"del\x7f/\xc3\xa9t\xc3\xa9", "del\x7f/\xc3\xa9t\xc3\xa9"}));
+    ::testing::Values(
+        EscapeCase{"plain_path", "/tmp/rook-abc/install", "/tmp/rook-abc/install"},
+        EscapeCase{"backslashes", R"(C:\Users\a)", R"(C:\\Users\\a)"},
+        EscapeCase{"double_quotes", R"(/tmp/say "hi")", R"(/tmp/say \"hi\")"},
+        EscapeCase{"short_escapes", "a\nb\tc\rd\be\ff", R"(a\nb\tc\rd\be\ff)"},
+        EscapeCase{"other_controls_and_nul", std::string("x\x01y\x1f", 4) + std::string(1, '\0'),
+                   R"(x\u0001y\u001f\u0000)"},
+        EscapeCase{"del_and_utf8_as_is", "del\x7f/\xc3\xa9t\xc3\xa9", "del\x7f/\xc3\xa9t\xc3\xa9"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace handoff_integration

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 
 #include "handoff/handoff.hpp"
@@ -90,8 +91,11 @@ TEST(ManifestFor, DoublesEveryBackslash) {
 }
 
 struct OddPath {
+    const char* name;
     std::string path;
     std::string decoded;  // invalid UTF-8 comes back replaced
+
+    friend void PrintTo(const OddPath& param, std::ostream* out) { *out << param.name; }
 };
 
 class ManifestForOddPath : public ::testing::TestWithParam<OddPath> {};
@@ -103,12 +107,14 @@ TEST_P(ManifestForOddPath, RoundTripsThroughExtractInstallPath) {
     EXPECT_EQ(manifest["plugins"]["bix@kettle"][0]["scope"], "user");
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, ManifestForOddPath,
-                         ::testing::Values(OddPath{"/tmp/say \"hi\"/x", "/tmp/say \"hi\"/x"},
-                                           OddPath{"/tmp/line\nbreak\ttab\x1f",
-                                                   "/tmp/line\nbreak\ttab\x1f"},
-                                           OddPath{"/tmp/\\\"mixed\\", "/tmp/\\\"mixed\\"},
-                                           OddPath{"/tmp/bad\xff/x", "/tmp/bad\xef\xbf\xbd/x"}));
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ManifestForOddPath,
+    ::testing::Values(
+        OddPath{"double_quotes", "/tmp/say \"hi\"/x", "/tmp/say \"hi\"/x"},
+        OddPath{"control_characters", "/tmp/line\nbreak\ttab\x1f", "/tmp/line\nbreak\ttab\x1f"},
+        OddPath{"escaped_quote_and_trailing_backslash", "/tmp/\\\"mixed\\", "/tmp/\\\"mixed\\"},
+        OddPath{"invalid_utf8", "/tmp/bad\xff/x", "/tmp/bad\xef\xbf\xbd/x"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StageBinary, LeavesExactlyOneIdenticalCopy) {
     const tempdir::TempDir source = make_temp_dir();
