@@ -248,7 +248,7 @@ TEST(DemoRun, ShufflePrintsTheSeedThatReplaysIt) {
     auto order = [](const std::string& out) {
         std::vector<std::string> names;
         for (const std::string& line : lines_of(out)) {
-            if (line.starts_with("test ") && !line.ends_with("ignored")) {
+            if (line.starts_with("test ") && line.find(" ... ") != std::string::npos) {
                 names.push_back(line);
             }
         }
