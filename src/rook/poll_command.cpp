@@ -7,6 +7,7 @@
 #include "rook/child_process.hpp"
 #include "rook/handoff_target.hpp"
 #include "rook/listener.hpp"
+#include "rook/printable.hpp"
 #include "rook/rookery.hpp"
 
 namespace rook {
@@ -53,7 +54,7 @@ int defer_to_wrapper(std::string_view id, Io io) {
 
 int relay_to_newer(std::string_view id, const fs::path& target, const Invocation& invocation,
                    Io io) {
-    io.err << "HANDOFF:" << id << " target=" << target.string() << std::endl;
+    io.err << "HANDOFF:" << id << " target=" << printable(target.string()) << std::endl;
     io.out.flush();
     const std::vector<std::string> args(invocation.args.begin() + (invocation.args.empty() ? 0 : 1),
                                         invocation.args.end());
@@ -78,11 +79,11 @@ int hand_off_poll(std::string_view id, const fs::path& target, const Invocation&
     return relay_to_newer(id, target, invocation, io);
 }
 
-std::optional<fs::path> newer_executable(const Invocation& invocation) {
+std::optional<fs::path> newer_executable(const Invocation& invocation, Io io) {
     if (!invocation.environment.home || !invocation.running_executable) {
         return std::nullopt;
     }
-    return handoff_target(*invocation.environment.home, *invocation.running_executable);
+    return handoff_target(*invocation.environment.home, *invocation.running_executable, io.err);
 }
 
 InfoRecord listener_claim(const PollRequest& request, const Invocation& invocation) {
@@ -120,7 +121,7 @@ int run_poll(const PollRequest& request, const Invocation& invocation, Io io) {
     if (std::optional<int> refused = refuse_duplicate(perch, request, invocation, io)) {
         return *refused;
     }
-    if (std::optional<fs::path> target = newer_executable(invocation)) {
+    if (std::optional<fs::path> target = newer_executable(invocation, io)) {
         return hand_off_poll(request.id, *target, invocation, io);
     }
     return listen_on(perch, listener_claim(request, invocation), listen_options(request), io);
