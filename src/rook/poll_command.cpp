@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ostream>
 
 #include "posix/posix.hpp"
 #include "rook/child_process.hpp"
@@ -83,7 +84,10 @@ std::optional<fs::path> newer_executable(const Invocation& invocation, Io io) {
     if (!invocation.environment.home || !invocation.running_executable) {
         return std::nullopt;
     }
-    return handoff_target(*invocation.environment.home, *invocation.running_executable, io.err);
+    // Unguarded, the start-up trampoline has looked already and said why it refused.
+    std::ostream silent(nullptr);
+    std::ostream& refusals = invocation.environment.trampoline_guard ? io.err : silent;
+    return handoff_target(*invocation.environment.home, *invocation.running_executable, refusals);
 }
 
 InfoRecord listener_claim(const PollRequest& request, const Invocation& invocation) {

@@ -83,6 +83,21 @@ TEST(Trampoline, MarkerCannotBeSplitByTheInstallPath) {
     EXPECT_FALSE(contains(result.standard_error, "\nHANDOFF_BUBBLE:")) << result.standard_error;
 }
 
+// A rook.exe in a directory every user may write to could be anybody's program.
+TEST(Trampoline, RefusesATargetOthersCanChangeOnceAndRunsHere) {
+    const rook_test::Sandbox sandbox;
+    const fs::path copy = sandbox.stage_copy();
+    fs::permissions(copy.parent_path(), fs::perms::others_all, fs::perm_options::add);
+    sandbox.write_manifest_for(copy.parent_path());
+    const process::RunResult result = rook_test::run_or_fail(
+        sandbox.rook({"poll", "planted", "listen", "--once", "--pulse-interval", "0"}));
+    EXPECT_EQ(result.exit_code, 0) << result.standard_error;
+    EXPECT_EQ(result.standard_output, "PULSE_TRIGGER\n");
+    EXPECT_EQ(result.standard_error,
+              "rook: not running the newer rook.exe that the plugin manifest names: its directory "
+              "is writable by every user\n");
+}
+
 enum class Manifest {
     missing,
     not_json,

@@ -68,7 +68,7 @@ TEST_F(PlantedLink, WritesReplaceTheLinkAndLeaveItsTargetAlone) {
     fs::create_symlink(victim_file, perch.ready_file());
     fs::create_symlink(victim_file, perch.info_file());
     ASSERT_TRUE(rook::mark_ready(perch));
-    ASSERT_TRUE(rook::write_info(perch, rook::InfoRecord{"victim"}));
+    ASSERT_TRUE(rook::write_info(perch, rook::InfoRecord{}));
     EXPECT_EQ(rook_test::read_file(victim_file), "precious");
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(perch.ready_file())));
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(perch.info_file())));
@@ -103,7 +103,7 @@ TEST_P(PrivateModes, DirectoriesAre0700AndFiles0600WhateverTheUmask) {
     {
         const Umask umask(GetParam());
         ASSERT_TRUE(rook::lay_out(perch));
-        ASSERT_TRUE(rook::write_info(perch, rook::InfoRecord{"reader"}));
+        ASSERT_TRUE(rook::write_info(perch, rook::InfoRecord{}));
         ASSERT_TRUE(rook::mark_ready(perch));
     }
     for (const fs::path& dir : {sandbox.data_home(), sandbox.rookery(), perch.dir, perch.inbox()}) {
