@@ -1,5 +1,7 @@
 #include "rook/live_command.hpp"
 
+#include <signal.h>
+
 #include <chrono>
 #include <system_error>
 #include <vector>
@@ -81,6 +83,8 @@ int start_agent(const fs::path& rookery, const LiveStartRequest& request,
     if (!process || !await_wrapper_identity(*process, request.id, std::chrono::seconds(2))) {
         if (process) {
             end_process(*process);
+        } else {
+            ::kill(pid, SIGKILL);
         }
         return start_failed(Error{"the background loop of " + request.id + " did not come up"}, io);
     }
