@@ -22,11 +22,16 @@ ProbeRun parse_run(const std::string& line, std::source_location where) {
     if (run.is_discarded() || !run.is_object()) {
         harness::fail("the probe wrote an unreadable record line: " + line, where);
     }
-    ProbeRun parsed;
-    for (const nlohmann::json& arg : run.value("argv", nlohmann::json::array())) {
-        parsed.argv.push_back(arg.get<std::string>());
+    const auto argv = run.find("argv");
+    const auto env = run.find("env");
+    if (argv == run.end() || !argv->is_array() || env == run.end() || !env->is_object()) {
+        harness::fail("the probe wrote a record line without argv or env: " + line, where);
     }
-    for (const auto& [name, value] : run.value("env", nlohmann::json::object()).items()) {
+    ProbeRun parsed;
+    for (const nlohmann::json& arg : *argv) {
+        parsed.argv.push_back(arg.is_string() ? arg.get<std::string>() : arg.dump());
+    }
+    for (const auto& [name, value] : env->items()) {
         parsed.env[name] =
             value.is_string() ? std::optional(value.get<std::string>()) : std::nullopt;
     }
