@@ -1,7 +1,11 @@
 #include "harness/harness.hpp"
 
+#include <signal.h>
+
+#include <cerrno>
 #include <chrono>
 #include <exception>
+#include <system_error>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -61,22 +65,71 @@ std::vector<const TestDescriptor*> cases_to_run(const Selection& selection) {
     return cases;
 }
 
+// Passes the runner's events to the reporter and flushes the report after each, so
+// that a report which can no longer be written stops the run as an interrupt does:
+// a green status must never stand for a report nobody received.
+class CheckedReport final : public RunListener {
+public:
+    CheckedReport(Reporter& reporter, std::ostream& out, std::stop_source on_loss)
+        : reporter_(reporter), out_(out), on_loss_(std::move(on_loss)) {}
+
+    void case_started(const TestDescriptor& test) override {
+        reporter_.case_started(test);
+        check();
+    }
+    void case_running_long(const TestDescriptor& test) override {
+        reporter_.case_running_long(test);
+        check();
+    }
+    void case_finished(const CaseResult& result) override {
+        reporter_.case_finished(result);
+        check();
+    }
+
+    void check() {
+        if (lost_) {
+            return;
+        }
+        errno = 0;
+        out_.flush();
+        if (!out_) {
+            lost_ = true;
+            error_number_ = errno != 0 ? errno : EIO;
+            on_loss_.request_stop();
+        }
+    }
+
+    bool lost() const { return lost_; }
+    int error_number() const { return error_number_; }
+
+private:
+    Reporter& reporter_;
+    std::ostream& out_;
+    std::stop_source on_loss_;
+    bool lost_ = false;
+    int error_number_ = 0;
+};
+
 int run_selected(const Selection& selection, const Options& options, const std::string& program) {
     auto started_at = std::chrono::steady_clock::now();
     std::unique_ptr<Reporter> reporter =
         make_reporter(ReportStyle{options.format, use_color(options.color), program}, std::cout);
 
+    // A closed reader of the report shows up as a failed write, not as a silent death.
+    signal(SIGPIPE, SIG_IGN);
     // Before any thread exists, so that every thread inherits the mask.
     BlockedInterrupts blocked;
     std::stop_source interrupt;
     InterruptWatcher watcher(interrupt);
+    CheckedReport report(*reporter, std::cout, interrupt);
 
     reporter->suite_started(selection.cases.size());
     report_ignored(selection, *reporter);
+    report.check();
     RunSettings settings{options.test_threads.value_or(0),
                          CaseContext{options.run_timeout, interrupt.get_token()},
                          long_run_threshold};
-    RunOutcome outcome = run_cases(cases_to_run(selection), settings, *reporter);
+    RunOutcome outcome = run_cases(cases_to_run(selection), settings, report);
     auto elapsed = std::chrono::steady_clock::now() - started_at;
     watcher.stop();
 
@@ -84,9 +137,15 @@ int run_selected(const Selection& selection, const Options& options, const std::
     summary.elapsed = elapsed;
     summary.interrupted_by = watcher.received();
     reporter->suite_finished(summary);
+    report.check();
 
     if (summary.interrupted_by) {
         return 128 + *summary.interrupted_by;
+    }
+    if (report.lost()) {
+        std::cerr << "error: the report could not be written to standard output: "
+                  << std::generic_category().message(report.error_number()) << "\n";
+        return exit_case_failed;
     }
     return summary.failed == 0 ? exit_all_passed : exit_case_failed;
 }

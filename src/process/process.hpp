@@ -1,7 +1,8 @@
 // Child processes for the harness and its cases: runs a program and captures what it
 // says, and copies an executable so that such runs can start the copy. The child
-// gets this process's environment plus the command's variables, an empty standard
-// input, and its own process group; standard output and standard error are read
+// gets this process's environment less the command's removals plus its variables,
+// an empty standard input, no descriptor beyond the standard three, and its own
+// process group; standard output and standard error are read
 // whole and separately while it runs. A time limit kills the whole group, then
 // reaps the child. Every failure is a value: a SpawnError or an error code.
 #pragma once
@@ -21,12 +22,15 @@ namespace process {
 struct Command {
     std::filesystem::path program;
     std::vector<std::string> args;
-    // Added to, or replacing, the inherited environment; nothing is removed.
+    // Added to, or replacing, the inherited environment once `unset` is taken out.
     std::vector<std::pair<std::string, std::string>> env;
     std::optional<std::chrono::seconds> time_limit;
+    // Inherited variables the child does not get (unless `env` sets them again).
+    std::vector<std::string> unset;
 
     Command& arg(std::string value);
     Command& set_env(std::string name, std::string value);
+    Command& unset_env(std::string name);
 };
 
 struct RunResult {

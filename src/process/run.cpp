@@ -60,6 +60,11 @@ Command& Command::set_env(std::string name, std::string value) {
     return *this;
 }
 
+Command& Command::unset_env(std::string name) {
+    unset.push_back(std::move(name));
+    return *this;
+}
+
 std::variant<RunResult, SpawnError> run(const Command& command, std::stop_token stop) {
     if (stop.stop_requested()) {
         return interrupted();
