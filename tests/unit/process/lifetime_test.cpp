@@ -80,7 +80,7 @@ TEST(ProcessGroup, GrandchildHoldingThePipesNeitherBlocksNorOutlivesTheRun) {
 }
 
 TEST(ProcessGroup, ShellBackgroundJobIsKilledWithTheGroup) {
-    process::Command command{"/bin/sh", {}, {}, 60s};
+    process::Command command{"/bin/sh", {}, {}, 60s, {}};
     command.arg("-c").arg("sleep 1000 & echo hi $!");
     process::RunResult result = run_to_end(command);
     EXPECT_FALSE(result.timed_out);
