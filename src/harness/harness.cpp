@@ -4,6 +4,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <exception>
 #include <system_error>
 #include <iostream>
@@ -15,8 +19,10 @@
 #include "harness/interrupts.hpp"
 #include "harness/options.hpp"
 #include "harness/reporter.hpp"
+#include "harness/run_guard.hpp"
 #include "harness/runner.hpp"
 #include "harness/selection.hpp"
+#include "tempdir/temp_dir.hpp"
 
 namespace harness {
 namespace {
@@ -110,8 +116,83 @@ private:
     int error_number_ = 0;
 };
 
+std::filesystem::path configured_temp_base() {
+    const char* configured = getenv("TMPDIR");
+    return configured != nullptr && *configured != '\0' ? configured : "/tmp";
+}
+
+// The run's own temporary directory, which the cases and their children get as
+// TMPDIR, so that one removal, here or by the guard, leaves nothing behind.
+class RunDirectory {
+public:
+    static std::optional<RunDirectory> create() {
+        const std::filesystem::path base = configured_temp_base();
+        auto created = tempdir::TempDir::create_in(base, "handoff-run-");
+        if (auto* error = std::get_if<std::error_code>(&created)) {
+            std::cerr << "error: cannot create a temporary directory in " << base << ": "
+                      << error->message() << "\n";
+            return std::nullopt;
+        }
+        return RunDirectory(std::get<tempdir::TempDir>(std::move(created)));
+    }
+
+    RunDirectory(RunDirectory&&) = default;
+    RunDirectory& operator=(RunDirectory&&) = delete;
+    ~RunDirectory() { restore_tmpdir(); }
+
+    const std::filesystem::path& path() const { return dir_.path(); }
+
+    // True when nothing is left; else says what could not go.
+    bool remove() {
+        restore_tmpdir();
+        const std::filesystem::path path = dir_.path();
+        if (std::error_code error = dir_.remove()) {
+            std::cerr << "error: could not remove " << path << ": " << error.message() << "\n";
+            return false;
+        }
+        return true;
+    }
+
+private:
+    explicit RunDirectory(tempdir::TempDir dir) : dir_(std::move(dir)) {
+        const char* previous = getenv("TMPDIR");
+        if (previous != nullptr) {
+            previous_ = previous;
+        }
+        // Only while this process runs a single thread.
+        setenv("TMPDIR", dir_.path().c_str(), 1);
+    }
+
+    void restore_tmpdir() {
+        if (restored_ || dir_.path().empty()) {
+            return;
+        }
+        restored_ = true;
+        if (previous_) {
+            setenv("TMPDIR", previous_->c_str(), 1);
+        } else {
+            unsetenv("TMPDIR");
+        }
+    }
+
+    tempdir::TempDir dir_;
+    std::optional<std::string> previous_;
+    bool restored_ = false;
+};
+
 int run_selected(const Selection& selection, const Options& options, const std::string& program) {
     auto started_at = std::chrono::steady_clock::now();
+    std::optional<RunDirectory> run_directory = RunDirectory::create();
+    if (!run_directory) {
+        return exit_case_failed;
+    }
+    auto started_guard = RunGuard::start(run_directory->path());
+    if (auto* error = std::get_if<std::error_code>(&started_guard)) {
+        std::cerr << "error: cannot start the watcher that cleans up after the run: "
+                  << error->message() << "\n";
+        return exit_case_failed;
+    }
+    std::unique_ptr<RunGuard> guard = std::get<std::unique_ptr<RunGuard>>(std::move(started_guard));
     std::unique_ptr<Reporter> reporter =
         make_reporter(ReportStyle{options.format, use_color(options.color), program}, std::cout);
 
@@ -127,7 +208,7 @@ int run_selected(const Selection& selection, const Options& options, const std::
     report_ignored(selection, *reporter);
     report.check();
     RunSettings settings{options.test_threads.value_or(0),
-                         CaseContext{options.run_timeout, interrupt.get_token()},
+                         CaseContext{options.run_timeout, interrupt.get_token(), guard.get()},
                          long_run_threshold};
     RunOutcome outcome = run_cases(cases_to_run(selection), settings, report);
     auto elapsed = std::chrono::steady_clock::now() - started_at;
@@ -138,9 +219,13 @@ int run_selected(const Selection& selection, const Options& options, const std::
     summary.interrupted_by = watcher.received();
     reporter->suite_finished(summary);
     report.check();
+    const bool nothing_left = run_directory->remove();
 
     if (summary.interrupted_by) {
         return 128 + *summary.interrupted_by;
+    }
+    if (!nothing_left) {
+        return exit_case_failed;
     }
     if (report.lost()) {
         std::cerr << "error: the report could not be written to standard output: "

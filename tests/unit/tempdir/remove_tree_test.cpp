@@ -73,10 +73,11 @@ TEST_F(RemoveTree, TrailingSeparatorNamesTheSameDirectory) {
     EXPECT_FALSE(fs::exists(dir));
 }
 
-// A chain of directories far deeper than any limit on open descriptors or path
-// length, removed with a descriptor limit of its own.
+// A chain of directories deeper than its descriptor limit allows open at once and
+// than a path may be long. Depth costs the remover no descriptors, so this depth
+// stands for any (a deeper one only takes longer to build and remove).
 TEST_F(RemoveTree, RemovesATreeOfAnyDepthWithFewDescriptors) {
-    constexpr int depth = 50'000;
+    constexpr int depth = 3'000;
     const fs::path root = inside_.path() / "deep";
     fs::create_directory(root);
     int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
