@@ -49,7 +49,7 @@ processes_under() {
     local dir=$1 count=0 p
     for p in /proc/[0-9]*; do
         if readlink "$p/exe" 2>/dev/null | grep -qF "$dir" ||
-            tr '\0' ' ' <"$p/cmdline" 2>/dev/null | grep -qF "$dir"; then
+            tr '\0' ' ' 2>/dev/null <"$p/cmdline" | grep -qF "$dir"; then
             count=$((count + 1))
         fi
     done
@@ -69,7 +69,7 @@ settle() {
         echo "  left in $dir: $files files, $procs processes" >&2
         # Not counted again by a later run.
         for p in /proc/[0-9]*; do
-            tr '\0' ' ' <"$p/cmdline" 2>/dev/null | grep -qF "$dir" && kill -9 "${p#/proc/}" 2>/dev/null
+            tr '\0' ' ' 2>/dev/null <"$p/cmdline" | grep -qF "$dir" && kill -9 "${p#/proc/}" 2>/dev/null
         done
     fi
     left_files=$((left_files + files))

@@ -1,6 +1,7 @@
 #include "harness/harness.hpp"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -96,16 +97,26 @@ public:
         if (lost_) {
             return;
         }
-        errno = 0;
         out_.flush();
         if (!out_) {
             lost_ = true;
-            error_number_ = errno != 0 ? errno : EIO;
+            error_number_ = reason_of_loss();
             on_loss_.request_stop();
         }
     }
 
     bool lost() const { return lost_; }
+
+    // The stream keeps no error number; one more byte straight to the descriptor
+    // (harmless to a report that is already broken) shows why writing fails.
+    static int reason_of_loss() {
+        ssize_t written = -1;
+        do {
+            written = ::write(STDOUT_FILENO, "\n", 1);
+        } while (written < 0 && errno == EINTR);
+        return written < 0 ? errno : EIO;
+    }
+
     int error_number() const { return error_number_; }
 
 private:
