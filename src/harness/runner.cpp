@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -69,6 +70,20 @@ struct SharedWork {
     EventQueue events;
 };
 
+// A failure that quotes a flood of child output stays readable and small; ordinary
+// messages pass unchanged.
+constexpr std::size_t longest_failure_message = 16 * 1024;
+
+std::string bounded_failure_message(std::string message) {
+    if (message.size() <= longest_failure_message) {
+        return message;
+    }
+    constexpr std::size_t half = longest_failure_message / 2;
+    const std::size_t omitted = message.size() - 2 * half;
+    return message.substr(0, half) + "\n[... " + std::to_string(omitted) +
+           " bytes of the failure message omitted ...]\n" + message.substr(message.size() - half);
+}
+
 void work(SharedWork& shared) {
     ScopedCaseContext installed(shared.context);
     while (!shared.context.stop.stop_requested()) {
@@ -79,7 +94,14 @@ void work(SharedWork& shared) {
         const TestDescriptor& test = *shared.cases[index];
         Clock::time_point start = Clock::now();
         shared.events.push(Started{index, start});
-        std::optional<CaseFailure> failure = run_case(test);
+        std::optional<CaseFailure> failure;
+        {
+            CaseHoldings holdings;
+            failure = run_case(test);
+        }
+        if (failure) {
+            failure->message = bounded_failure_message(std::move(failure->message));
+        }
         CaseResult result{&test, failure ? CaseStatus::failed : CaseStatus::passed,
                           std::move(failure), std::nullopt, Clock::now() - start};
         shared.events.push(Finished{index, std::move(result)});

@@ -60,7 +60,13 @@ Command& Command::set_env(std::string name, std::string value) {
     return *this;
 }
 
-std::variant<RunResult, SpawnError> run(const Command& command, std::stop_token stop) {
+Command& Command::unset_env(std::string name) {
+    unset.push_back(std::move(name));
+    return *this;
+}
+
+std::variant<RunResult, SpawnError> run(const Command& command, std::stop_token stop,
+                                        GroupRegistry* registry) {
     if (stop.stop_requested()) {
         return interrupted();
     }
@@ -73,17 +79,34 @@ std::variant<RunResult, SpawnError> run(const Command& command, std::stop_token 
         return std::move(*error);
     }
     auto& child = std::get<detail::Child>(started);
+    auto group = std::make_shared<ProcessGroup>(child.pid(), registry);
     detail::Captured captured = detail::capture(child, deadline_for(command), stop_event.fd.get());
-    child.kill_group();
+    const bool ended_by_itself = !captured.interrupted && !captured.timed_out &&
+                                 captured.error_number == 0;
+    if (!ended_by_itself) {
+        child.kill_group();
+    }
     int exit_code = child.reap();
+    if (!ended_by_itself) {
+        group->end();
+        group.reset();
+    }
     if (captured.interrupted) {
         return interrupted();
     }
     if (captured.error_number != 0) {
         return detail::os_error(captured.error_number);
     }
-    return RunResult{exit_code, text::lossy_utf8(captured.output), text::lossy_utf8(captured.error),
-                     captured.timed_out};
+    RunResult result;
+    result.exit_code = exit_code;
+    result.standard_output = text::lossy_utf8(std::move(captured.output).take());
+    result.standard_error = text::lossy_utf8(std::move(captured.error).take());
+    // Counted once taken: taking trims the tail to its bound.
+    result.output_bytes_dropped = captured.output.dropped();
+    result.error_bytes_dropped = captured.error.dropped();
+    result.timed_out = captured.timed_out;
+    result.leftover_group = std::move(group);
+    return result;
 }
 
 }  // namespace process

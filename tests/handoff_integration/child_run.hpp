@@ -1,7 +1,8 @@
 // How a case runs the program under test: to its end, under the case's own time
 // limit or, where the case sets none, under the harness's safety bound, and always
 // interruptible through the case's stop token. A child that cannot be started, or
-// that outlives the safety bound, fails the case.
+// that outlives the safety bound, fails the case. Whatever the child leaves running
+// in its process group is ended when the case ends.
 #pragma once
 
 #include <source_location>

@@ -107,8 +107,17 @@ INSTANTIATE_TEST_SUITE_P(Paths, ManifestForOddPath,
                          ::testing::Values(OddPath{"/tmp/say \"hi\"/x", "/tmp/say \"hi\"/x"},
                                            OddPath{"/tmp/line\nbreak\ttab\x1f",
                                                    "/tmp/line\nbreak\ttab\x1f"},
-                                           OddPath{"/tmp/\\\"mixed\\", "/tmp/\\\"mixed\\"},
-                                           OddPath{"/tmp/bad\xff/x", "/tmp/bad\xef\xbf\xbd/x"}));
+                                           OddPath{"/tmp/\\\"mixed\\", "/tmp/\\\"mixed\\"}));
+
+TEST(ManifestFor, RefusesAPathItCannotWriteFaithfully) {
+    try {
+        (void)manifest_for("/tmp/bad\xff/x");
+        ADD_FAILURE() << "a path that is not UTF-8 was written into the manifest";
+    } catch (const harness::AssertionFailure& failure) {
+        EXPECT_NE(std::string(failure.what()).find("is not valid UTF-8"), std::string::npos)
+            << failure.what();
+    }
+}
 
 TEST(StageBinary, LeavesExactlyOneIdenticalCopy) {
     const tempdir::TempDir source = make_temp_dir();
