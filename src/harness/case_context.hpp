@@ -1,13 +1,21 @@
 // What a running case may ask of the harness: the safety bound for child runs that
 // set no limit of their own, the stop token that fires when the run is
-// interrupted, and the log its child runs are recorded in for the report.
-// Outside a harness worker the defaults hold (120 s, never stopped, no log).
+// interrupted, the registry of the process groups its runs start, and the log its
+// child runs are recorded in for the report. Outside a harness worker the defaults
+// hold (120 s, never stopped, no registry, no log). And what a case holds until it
+// has ended: what its runs left running, say.
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <stop_token>
+#include <vector>
 
 #include "harness/child_run_record.hpp"
+
+namespace process {
+class GroupRegistry;
+}
 
 namespace harness {
 
@@ -15,6 +23,7 @@ struct CaseContext {
     std::chrono::seconds run_timeout{120};
     std::stop_token stop;
     ChildRunLog* child_runs = nullptr;  // the running case's own log
+    process::GroupRegistry* groups = nullptr;
 };
 
 const CaseContext& current_case();
@@ -32,5 +41,25 @@ public:
 private:
     const CaseContext* previous_;
 };
+
+// The resources a case holds until it has ended, installed on the calling thread
+// for the guard's lifetime. Released on destruction, newest first: after the case
+// body, and so after the case's own clean-up and the removal of its sandboxes.
+class CaseHoldings {
+public:
+    CaseHoldings();
+    ~CaseHoldings();
+    CaseHoldings(const CaseHoldings&) = delete;
+    CaseHoldings& operator=(const CaseHoldings&) = delete;
+
+    void hold(std::shared_ptr<void> resource);
+
+private:
+    std::vector<std::shared_ptr<void>> held_;
+    CaseHoldings* previous_;
+};
+
+// Keeps `resource` until the running case ends; outside a case it is not kept.
+void hold_until_case_ends(std::shared_ptr<void> resource);
 
 }  // namespace harness

@@ -1,7 +1,16 @@
 #include "harness/harness.hpp"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <exception>
+#include <system_error>
 #include <iostream>
 #include <random>
 #include <string>
@@ -12,8 +21,10 @@
 #include "harness/interrupts.hpp"
 #include "harness/options.hpp"
 #include "harness/reporter.hpp"
+#include "harness/run_guard.hpp"
 #include "harness/runner.hpp"
 #include "harness/selection.hpp"
+#include "tempdir/temp_dir.hpp"
 
 namespace harness {
 namespace {
@@ -106,24 +117,158 @@ bool nothing_selected(const Selection& selection, const Options& options) {
     return options.fail_if_no_tests;
 }
 
+// Passes the runner's events to the reporter and flushes the report after each, so
+// that a report which can no longer be written stops the run as an interrupt does:
+// a green status must never stand for a report nobody received.
+class CheckedReport final : public RunListener {
+public:
+    CheckedReport(Reporter& reporter, std::ostream& out, std::stop_source on_loss)
+        : reporter_(reporter), out_(out), on_loss_(std::move(on_loss)) {}
+
+    void case_started(const TestDescriptor& test) override {
+        reporter_.case_started(test);
+        check();
+    }
+    void case_running_long(const TestDescriptor& test) override {
+        reporter_.case_running_long(test);
+        check();
+    }
+    void case_finished(const CaseResult& result) override {
+        reporter_.case_finished(result);
+        check();
+    }
+
+    void check() {
+        if (lost_) {
+            return;
+        }
+        out_.flush();
+        if (!out_) {
+            lost_ = true;
+            error_number_ = reason_of_loss();
+            on_loss_.request_stop();
+        }
+    }
+
+    bool lost() const { return lost_; }
+
+    // The stream keeps no error number; one more byte straight to the descriptor
+    // (harmless to a report that is already broken) shows why writing fails.
+    static int reason_of_loss() {
+        ssize_t written = -1;
+        do {
+            written = ::write(STDOUT_FILENO, "\n", 1);
+        } while (written < 0 && errno == EINTR);
+        return written < 0 ? errno : EIO;
+    }
+
+    int error_number() const { return error_number_; }
+
+private:
+    Reporter& reporter_;
+    std::ostream& out_;
+    std::stop_source on_loss_;
+    bool lost_ = false;
+    int error_number_ = 0;
+};
+
+std::filesystem::path configured_temp_base() {
+    const char* configured = getenv("TMPDIR");
+    return configured != nullptr && *configured != '\0' ? configured : "/tmp";
+}
+
+// The run's own temporary directory, which the cases and their children get as
+// TMPDIR, so that one removal, here or by the guard, leaves nothing behind.
+class RunDirectory {
+public:
+    static std::optional<RunDirectory> create() {
+        const std::filesystem::path base = configured_temp_base();
+        auto created = tempdir::TempDir::create_in(base, "handoff-run-");
+        if (auto* error = std::get_if<std::error_code>(&created)) {
+            std::cerr << "error: cannot create a temporary directory in " << base << ": "
+                      << error->message() << "\n";
+            return std::nullopt;
+        }
+        return RunDirectory(std::get<tempdir::TempDir>(std::move(created)));
+    }
+
+    RunDirectory(RunDirectory&&) = default;
+    RunDirectory& operator=(RunDirectory&&) = delete;
+    ~RunDirectory() { restore_tmpdir(); }
+
+    const std::filesystem::path& path() const { return dir_.path(); }
+
+    // True when nothing is left; else says what could not go.
+    bool remove() {
+        restore_tmpdir();
+        const std::filesystem::path path = dir_.path();
+        if (std::error_code error = dir_.remove()) {
+            std::cerr << "error: could not remove " << path << ": " << error.message() << "\n";
+            return false;
+        }
+        return true;
+    }
+
+private:
+    explicit RunDirectory(tempdir::TempDir dir) : dir_(std::move(dir)) {
+        const char* previous = getenv("TMPDIR");
+        if (previous != nullptr) {
+            previous_ = previous;
+        }
+        // Only while this process runs a single thread.
+        setenv("TMPDIR", dir_.path().c_str(), 1);
+    }
+
+    void restore_tmpdir() {
+        if (restored_ || dir_.path().empty()) {
+            return;
+        }
+        restored_ = true;
+        if (previous_) {
+            setenv("TMPDIR", previous_->c_str(), 1);
+        } else {
+            unsetenv("TMPDIR");
+        }
+    }
+
+    tempdir::TempDir dir_;
+    std::optional<std::string> previous_;
+    bool restored_ = false;
+};
+
 int run_selected(const Selection& selection, const Options& options, const std::string& program) {
     auto started_at = std::chrono::steady_clock::now();
     std::unique_ptr<Reporter> reporter = reporters_for(options, program);
     if (!reporter) {
         return exit_usage_error;
     }
+    std::optional<RunDirectory> run_directory = RunDirectory::create();
+    if (!run_directory) {
+        return exit_case_failed;
+    }
+    auto started_guard = RunGuard::start(run_directory->path());
+    if (auto* error = std::get_if<std::error_code>(&started_guard)) {
+        std::cerr << "error: cannot start the watcher that cleans up after the run: "
+                  << error->message() << "\n";
+        return exit_case_failed;
+    }
+    std::unique_ptr<RunGuard> guard = std::get<std::unique_ptr<RunGuard>>(std::move(started_guard));
 
+    // A closed reader of the report shows up as a failed write, not as a silent death.
+    signal(SIGPIPE, SIG_IGN);
     // Before any thread exists, so that every thread inherits the mask.
     BlockedInterrupts blocked;
     std::stop_source interrupt;
     InterruptWatcher watcher(interrupt);
+    CheckedReport report(*reporter, std::cout, interrupt);
 
     reporter->suite_started(selection.cases.size());
     report_ignored(selection, *reporter);
+    report.check();
     RunSettings settings{options.test_threads.value_or(0),
-                         CaseContext{options.run_timeout, interrupt.get_token()},
+                         CaseContext{options.run_timeout, interrupt.get_token(), nullptr, guard.get()},
                          long_run_threshold};
-    RunOutcome outcome = run_cases(ordered_cases(selection, options), settings, *reporter);
+    RunOutcome outcome = run_cases(ordered_cases(selection, options), settings, report);
     auto elapsed = std::chrono::steady_clock::now() - started_at;
     watcher.stop();
 
@@ -131,9 +276,19 @@ int run_selected(const Selection& selection, const Options& options, const std::
     summary.elapsed = elapsed;
     summary.interrupted_by = watcher.received();
     reporter->suite_finished(summary);
+    report.check();
+    const bool nothing_left = run_directory->remove();
 
     if (summary.interrupted_by) {
         return 128 + *summary.interrupted_by;
+    }
+    if (!nothing_left) {
+        return exit_case_failed;
+    }
+    if (report.lost()) {
+        std::cerr << "error: the report could not be written to standard output: "
+                  << std::generic_category().message(report.error_number()) << "\n";
+        return exit_case_failed;
     }
     return summary.failed == 0 ? exit_all_passed : exit_case_failed;
 }

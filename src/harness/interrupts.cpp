@@ -17,6 +17,8 @@ sigset_t interrupt_signals() {
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    sigaddset(&set, SIGQUIT);
     return set;
 }
 
@@ -40,7 +42,7 @@ BlockedInterrupts::BlockedInterrupts() {
 BlockedInterrupts::~BlockedInterrupts() {
     sigset_t pending_here;
     sigemptyset(&pending_here);
-    for (int signal_number : {SIGINT, SIGTERM}) {
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         if (sigismember(&previous_, signal_number) == 0) {
             sigaddset(&pending_here, signal_number);
         }

@@ -1,4 +1,4 @@
-// Interruption of a run by SIGINT or SIGTERM without signal handlers: the signals
+// Interruption of a run by SIGINT, SIGTERM, SIGHUP or SIGQUIT without signal handlers: the signals
 // are blocked in every thread of the run and a dedicated thread takes them with
 // sigtimedwait, so that all clean-up happens in ordinary code.
 #pragma once
@@ -12,7 +12,7 @@
 
 namespace harness {
 
-// Blocks SIGINT and SIGTERM in the calling thread, and so in every thread started
+// Blocks those signals in the calling thread, and so in every thread started
 // from it afterwards, for the guard's lifetime. On release, such signals still
 // pending are discarded (the run is over; there is nothing left to interrupt)
 // and the previous mask comes back.
@@ -27,7 +27,7 @@ private:
     sigset_t previous_;
 };
 
-// Takes SIGINT and SIGTERM on a thread of its own while they are blocked. The
+// Takes them on a thread of its own while they are blocked. The
 // first requests stop on `on_interrupt`; a second ends the process at once with
 // status 128+N, for a user who will not wait for the running cases to wind down.
 class InterruptWatcher {

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -69,14 +70,36 @@ struct SharedWork {
     EventQueue events;
 };
 
+// A failure that quotes a flood of child output stays readable and small; ordinary
+// messages pass unchanged.
+constexpr std::size_t longest_failure_message = 16 * 1024;
+
+std::string bounded_failure_message(std::string message) {
+    if (message.size() <= longest_failure_message) {
+        return message;
+    }
+    constexpr std::size_t half = longest_failure_message / 2;
+    const std::size_t omitted = message.size() - 2 * half;
+    return message.substr(0, half) + "\n[... " + std::to_string(omitted) +
+           " bytes of the failure message omitted ...]\n" + message.substr(message.size() - half);
+}
+
 // Runs one case with a context of its own, so that its child runs go to its own log.
+// What its runs left running is held until the case has ended.
 CaseResult run_one(const TestDescriptor& test, const CaseContext& shared_context) {
     ChildRunLog child_runs;
     CaseContext context = shared_context;
     context.child_runs = &child_runs;
     ScopedCaseContext installed(context);
     Clock::time_point start = Clock::now();
-    std::optional<CaseFailure> failure = run_case(test);
+    std::optional<CaseFailure> failure;
+    {
+        CaseHoldings holdings;
+        failure = run_case(test);
+    }
+    if (failure) {
+        failure->message = bounded_failure_message(std::move(failure->message));
+    }
     CaseResult result{&test,
                       failure ? CaseStatus::failed : CaseStatus::passed,
                       std::move(failure),

@@ -46,9 +46,17 @@ std::vector<std::string> overlay_environment(std::vector<std::string> entries,
 }
 
 std::vector<std::string> environment_with(const EnvOverrides& overrides) {
+    return environment_with({}, overrides);
+}
+
+std::vector<std::string> environment_with(const std::vector<std::string>& removed,
+                                          const EnvOverrides& overrides) {
     std::vector<std::string> entries;
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-        entries.emplace_back(*entry);
+        std::string_view name = name_of(*entry);
+        if (std::find(removed.begin(), removed.end(), name) == removed.end()) {
+            entries.emplace_back(*entry);
+        }
     }
     return overlay_environment(std::move(entries), overrides);
 }

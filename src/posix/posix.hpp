@@ -105,6 +105,10 @@ std::vector<std::string> overlay_environment(std::vector<std::string> entries,
 // is only read.
 std::vector<std::string> environment_with(const EnvOverrides& overrides);
 
+// The same after first dropping every variable that `removed` names.
+std::vector<std::string> environment_with(const std::vector<std::string>& removed,
+                                          const EnvOverrides& overrides);
+
 // False for a name that cannot be set: empty, or holding '=' or a NUL byte.
 bool valid_variable_name(std::string_view name);
 

@@ -90,7 +90,7 @@ private:
     }
 
     // One read per wake-up, so that neither stream waits on the other.
-    void read_from(Slot slot, std::string& into) {
+    void read_from(Slot slot, KeptBytes& into) {
         if (watched_[slot].revents == 0) {
             return;
         }
@@ -103,7 +103,7 @@ private:
     // Whatever already sits in the pipe when reading stops: all the child wrote before
     // it ended is kept even if this thread was held up past the drain bound. Taken
     // by size, so a background writer cannot keep it going.
-    void take_buffered(Slot slot, std::string& into) {
+    void take_buffered(Slot slot, KeptBytes& into) {
         int available = 0;
         if (watched_[slot].fd < 0 || ioctl(watched_[slot].fd, FIONREAD, &available) != 0) {
             return;
@@ -118,11 +118,11 @@ private:
         }
     }
 
-    static ssize_t read_chunk(int fd, std::string& into, std::size_t limit) {
+    static ssize_t read_chunk(int fd, KeptBytes& into, std::size_t limit) {
         std::array<char, read_size> buffer;
         ssize_t count = read(fd, buffer.data(), std::min(limit, buffer.size()));
         if (count > 0) {
-            into.append(buffer.data(), static_cast<std::size_t>(count));
+            into.append(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
         }
         return count;
     }

@@ -1,4 +1,5 @@
-// Reads a started child's output and error while it runs, each whole and on its own,
+// Reads a started child's output and error while it runs, each on its own and kept
+// within kept_bytes_per_stream,
 // so a child that fills one before writing the other never stalls. Reading ends when
 // the child has ended and both streams are closed, or a short while after the end:
 // a background process that inherited the pipes cannot hold the run. Past the
@@ -12,12 +13,13 @@
 #include <string>
 
 #include "process/child.hpp"
+#include "process/kept_bytes.hpp"
 
 namespace process::detail {
 
 struct Captured {
-    std::string output;
-    std::string error;
+    KeptBytes output{kept_bytes_per_stream};
+    KeptBytes error{kept_bytes_per_stream};
     bool timed_out = false;
     bool interrupted = false;
     int error_number = 0;  // waiting on the descriptors failed

@@ -42,7 +42,9 @@ bool valid_command(const Command& command) {
     bool valid_env = std::all_of(command.env.begin(), command.env.end(), [](const auto& item) {
         return posix::valid_variable_name(item.first) && !holds_nul(item.second);
     });
-    return valid_env && !holds_nul(command.program.native()) &&
+    bool valid_unset = std::all_of(command.unset.begin(), command.unset.end(),
+                                   [](const auto& name) { return posix::valid_variable_name(name); });
+    return valid_env && valid_unset && !holds_nul(command.program.native()) &&
            std::none_of(command.args.begin(), command.args.end(), holds_nul);
 }
 
@@ -99,6 +101,10 @@ int plan_streams(posix::SpawnFileActions& actions, const ChildPipes& pipes) {
         rc =
             posix_spawn_file_actions_adddup2(actions.get(), pipes.error.write.get(), STDERR_FILENO);
     }
+    if (rc == 0) {
+        // Descriptors the caller's shell left open without close-on-exec stay here.
+        rc = posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);
+    }
     return rc;
 }
 
@@ -136,7 +142,7 @@ int spawn_process(pid_t& pid, const Command& command, const ChildPipes& pipes) {
     std::vector<std::string> argv_strings{command.program.string()};
     argv_strings.insert(argv_strings.end(), command.args.begin(), command.args.end());
     const posix::ExecBlock argv(std::move(argv_strings));
-    const posix::ExecBlock envp(posix::environment_with(command.env));
+    const posix::ExecBlock envp(posix::environment_with(command.unset, command.env));
     std::shared_lock lock(spawn_lock());
     return posix_spawn(&pid, command.program.c_str(), actions.get(), attributes.get(), argv.data(),
                        envp.data());
@@ -165,7 +171,9 @@ std::variant<Child, SpawnError> Child::spawn(const Command& command) {
     }
     pid_t pid = -1;
     if (int rc = spawn_process(pid, command, pipes); rc != 0) {
-        return os_error(rc);
+        SpawnError error = os_error(rc);
+        error.description = "cannot start " + command.program.string() + ": " + error.description;
+        return error;
     }
     Child child(pid, std::move(pipes.output.read), std::move(pipes.error.read));
     child.exit_ = posix::UniqueFd(open_pidfd(pid));

@@ -2,7 +2,7 @@
 // standard input and its output and error going to pipes whose read ends (non-
 // blocking) the owner keeps, plus a pidfd that becomes readable when the child ends.
 // Releasing an owner whose child was not reaped kills the group and reaps the child,
-// so no path leaves a process behind.
+// so no path leaves the child behind.
 #pragma once
 
 #include <sys/types.h>
@@ -37,6 +37,8 @@ public:
     int output_fd() const { return output_.get(); }
     int error_fd() const { return error_.get(); }
     int exit_fd() const { return exit_.get(); }
+    // The child's id, which is also its group's; -1 once reaped.
+    pid_t pid() const { return pid_; }
 
     // SIGKILL to the whole group. While the child is not reaped its id, and so the
     // group's, cannot be reused; a group already gone is no error.

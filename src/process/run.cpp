@@ -76,7 +76,13 @@ Command& Command::set_env(std::string name, std::string value) {
     return *this;
 }
 
-std::variant<RunResult, SpawnError> run(const Command& command, std::stop_token stop) {
+Command& Command::unset_env(std::string name) {
+    unset.push_back(std::move(name));
+    return *this;
+}
+
+std::variant<RunResult, SpawnError> run(const Command& command, std::stop_token stop,
+                                        GroupRegistry* registry) {
     if (stop.stop_requested()) {
         return interrupted();
     }
@@ -90,11 +96,20 @@ std::variant<RunResult, SpawnError> run(const Command& command, std::stop_token 
         return std::move(*error);
     }
     auto& child = std::get<detail::Child>(started);
+    auto group = std::make_shared<ProcessGroup>(child.pid(), registry);
     detail::Captured captured = detail::capture(child, deadline_for(command), stop_event.fd.get());
-    child.kill_group();
+    const bool ended_by_itself = !captured.interrupted && !captured.timed_out &&
+                                 captured.error_number == 0;
+    if (!ended_by_itself) {
+        child.kill_group();
+    }
     const std::optional<int> signal = ending_signal(child);
     int exit_code = child.reap();
     const auto wall_time = std::chrono::steady_clock::now() - start;
+    if (!ended_by_itself) {
+        group->end();
+        group.reset();
+    }
     if (captured.interrupted) {
         return interrupted();
     }
@@ -103,14 +118,18 @@ std::variant<RunResult, SpawnError> run(const Command& command, std::stop_token 
     }
     RunResult result;
     result.exit_code = exit_code;
-    result.standard_output = text::lossy_utf8(captured.output);
-    result.standard_error = text::lossy_utf8(captured.error);
+    result.standard_output = text::lossy_utf8(std::move(captured.output).take());
+    result.standard_error = text::lossy_utf8(std::move(captured.error).take());
+    // Counted once taken: taking trims the tail to its bound.
+    result.output_bytes_dropped = captured.output.dropped();
+    result.error_bytes_dropped = captured.error.dropped();
     result.timed_out = captured.timed_out;
     result.signal = signal;
     if (captured.timed_out) {
         result.limit_hit = command.time_limit;
     }
     result.wall_time = wall_time;
+    result.leftover_group = std::move(group);
     return result;
 }
 

@@ -13,6 +13,7 @@
 
 #include "posix/posix.hpp"
 #include "rook/invocation.hpp"
+#include "rook/printable.hpp"
 
 namespace rook {
 namespace {
@@ -30,7 +31,8 @@ int exit_code_of(int status) {
 }
 
 Error spawn_error(const fs::path& program, int error_number) {
-    return Error{"cannot start " + program.string() + ": " + std::strerror(error_number)};
+    return Error{"cannot start " + printable(program.string()) + ": " +
+                 std::strerror(error_number)};
 }
 
 // Signals this process handles or blocks go back to their defaults in the child.

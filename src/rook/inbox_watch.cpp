@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "rook/invocation.hpp"
+#include "rook/printable.hpp"
 
 namespace rook {
 namespace {
@@ -47,7 +48,7 @@ Result<InboxWatch> InboxWatch::open(const fs::path& inbox) {
         return Error{std::string("cannot watch inbox: ") + std::strerror(errno)};
     }
     if (::inotify_add_watch(fd.get(), inbox.c_str(), watched_events) < 0) {
-        return Error{"cannot watch " + inbox.string() + ": " + std::strerror(errno)};
+        return Error{"cannot watch " + printable(inbox.string()) + ": " + std::strerror(errno)};
     }
     // Listed after the watch exists, so a file arriving in between is either listed
     // (and left alone) or reported, never missed.

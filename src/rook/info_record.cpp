@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "rook/bounded_json.hpp"
 #include "rook/process_probe.hpp"
 
 namespace rook {
@@ -34,7 +35,7 @@ std::optional<pid_t> pid_member(const json& record, const char* key) {
 }  // namespace
 
 Result<InfoRecord> parse_info_record(std::string_view text) {
-    const json record = json::parse(text, nullptr, false);
+    const json record = parse_bounded_json(text);
     if (record.is_discarded() || !record.is_object()) {
         return Error{"info.json is not a JSON object"};
     }

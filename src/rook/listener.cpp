@@ -7,6 +7,7 @@
 #include "rook/file_io.hpp"
 #include "rook/inbox_watch.hpp"
 #include "rook/invocation.hpp"
+#include "rook/printable.hpp"
 
 namespace rook {
 namespace {
@@ -50,15 +51,16 @@ std::string message_line(const fs::path& file, const std::string& body) {
 // Moved aside after it was written out, so it is kept but never delivered twice.
 void archive_delivered(const Perch& perch, const fs::path& file) {
     const fs::path archive = perch.dir / "delivered";
-    std::error_code ignored;
-    fs::create_directories(archive, ignored);
-    fs::rename(file, archive / file.filename(), ignored);
+    if (create_private_directories(archive)) {
+        std::error_code ignored;
+        fs::rename(file, archive / file.filename(), ignored);
+    }
 }
 
 bool deliver(const Perch& perch, const fs::path& file, Io io) {
-    const std::optional<std::string> body = read_file(file);
+    const std::optional<std::string> body = read_file(file, max_message_size);
     if (!body) {
-        io.err << "poll: cannot read message " << file.string() << "; left in the inbox"
+        io.err << "poll: cannot read message " << printable(file.string()) << "; left in the inbox"
                << std::endl;
         return false;
     }
@@ -93,7 +95,8 @@ int wait_for_events(InboxWatch& watch, const Perch& perch, const ListenOptions& 
         } else if (std::holds_alternative<Terminated>(event)) {
             return exit_code::terminated;
         } else {
-            io.err << "poll: the inbox " << perch.inbox().string() << " disappeared" << std::endl;
+            io.err << "poll: the inbox " << printable(perch.inbox().string()) << " disappeared"
+                   << std::endl;
             return exit_code::failure;
         }
     }

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "rook/invocation.hpp"
+#include "rook/printable.hpp"
 #include "rook/process_probe.hpp"
 #include "rook/rookery.hpp"
 
@@ -97,7 +98,7 @@ int run_whoami(const Invocation& invocation, Io io) {
         }
     }
     if (!found) {
-        io.err << "whoami: no online perch belongs to session " << *session << std::endl;
+        io.err << "whoami: no online perch belongs to session " << printable(*session) << std::endl;
         return exit_code::failure;
     }
     return exit_code::ok;

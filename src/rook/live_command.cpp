@@ -1,5 +1,7 @@
 #include "rook/live_command.hpp"
 
+#include <signal.h>
+
 #include <chrono>
 #include <system_error>
 #include <vector>
@@ -76,12 +78,18 @@ int start_agent(const fs::path& rookery, const LiveStartRequest& request,
         return start_failed(wrapper.error(), io);
     }
     const pid_t pid = wrapper.value();
-    if (!await_wrapper_identity(pid, request.id, std::chrono::seconds(2))) {
-        end_process(pid);
+    // Our own unreaped child until we exit, so its pid cannot be reused before this.
+    const std::optional<ProcessHandle> process = ProcessHandle::open(pid);
+    if (!process || !await_wrapper_identity(*process, request.id, std::chrono::seconds(2))) {
+        if (process) {
+            end_process(*process);
+        } else {
+            ::kill(pid, SIGKILL);
+        }
         return start_failed(Error{"the background loop of " + request.id + " did not come up"}, io);
     }
     if (const Status recorded = record_wrapper(rookery, request.id, pid, invocation); !recorded) {
-        end_process(pid);
+        end_process(*process);
         return start_failed(recorded.error(), io);
     }
     io.out << "live agent " << request.id << " started (wrapper pid " << pid << ")" << std::endl;
@@ -117,12 +125,12 @@ std::vector<std::string> recorded_agents(const fs::path& rookery) {
 
 bool stop_agent(const fs::path& rookery, const std::string& id, Io io) {
     bool stopped = true;
-    if (std::optional<pid_t> wrapper = running_wrapper_of(rookery, id)) {
+    if (const std::optional<ProcessHandle> wrapper = running_wrapper_of(rookery, id)) {
         stopped = end_process(*wrapper);
         if (stopped) {
             io.out << "live agent " << id << " stopped" << std::endl;
         } else {
-            io.err << "live stop: wrapper pid " << *wrapper << " of " << id << " did not end"
+            io.err << "live stop: wrapper pid " << wrapper->pid() << " of " << id << " did not end"
                    << std::endl;
         }
     } else {
@@ -140,9 +148,10 @@ int run_live_start(const LiveStartRequest& request, const Invocation& invocation
     if (!opening.rookery) {
         return opening.exit_code;
     }
-    if (std::optional<pid_t> running = running_wrapper_of(*opening.rookery, request.id)) {
-        io.err << "live start: " << request.id << " is already running (wrapper pid " << *running
-               << ")" << std::endl;
+    if (const std::optional<ProcessHandle> running =
+            running_wrapper_of(*opening.rookery, request.id)) {
+        io.err << "live start: " << request.id << " is already running (wrapper pid "
+               << running->pid() << ")" << std::endl;
         return exit_code::failure;
     }
     return start_agent(*opening.rookery, request, invocation, io);

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ostream>
 
 #include "posix/posix.hpp"
 #include "rook/child_process.hpp"
 #include "rook/handoff_target.hpp"
 #include "rook/listener.hpp"
+#include "rook/printable.hpp"
 #include "rook/rookery.hpp"
 
 namespace rook {
@@ -53,7 +55,7 @@ int defer_to_wrapper(std::string_view id, Io io) {
 
 int relay_to_newer(std::string_view id, const fs::path& target, const Invocation& invocation,
                    Io io) {
-    io.err << "HANDOFF:" << id << " target=" << target.string() << std::endl;
+    io.err << "HANDOFF:" << id << " target=" << printable(target.string()) << std::endl;
     io.out.flush();
     const std::vector<std::string> args(invocation.args.begin() + (invocation.args.empty() ? 0 : 1),
                                         invocation.args.end());
@@ -78,11 +80,14 @@ int hand_off_poll(std::string_view id, const fs::path& target, const Invocation&
     return relay_to_newer(id, target, invocation, io);
 }
 
-std::optional<fs::path> newer_executable(const Invocation& invocation) {
+std::optional<fs::path> newer_executable(const Invocation& invocation, Io io) {
     if (!invocation.environment.home || !invocation.running_executable) {
         return std::nullopt;
     }
-    return handoff_target(*invocation.environment.home, *invocation.running_executable);
+    // Unguarded, the start-up trampoline has looked already and said why it refused.
+    std::ostream silent(nullptr);
+    std::ostream& refusals = invocation.environment.trampoline_guard ? io.err : silent;
+    return handoff_target(*invocation.environment.home, *invocation.running_executable, refusals);
 }
 
 InfoRecord listener_claim(const PollRequest& request, const Invocation& invocation) {
@@ -120,7 +125,7 @@ int run_poll(const PollRequest& request, const Invocation& invocation, Io io) {
     if (std::optional<int> refused = refuse_duplicate(perch, request, invocation, io)) {
         return *refused;
     }
-    if (std::optional<fs::path> target = newer_executable(invocation)) {
+    if (std::optional<fs::path> target = newer_executable(invocation, io)) {
         return hand_off_poll(request.id, *target, invocation, io);
     }
     return listen_on(perch, listener_claim(request, invocation), listen_options(request), io);

@@ -11,13 +11,16 @@
 namespace rook {
 namespace {
 
+// The largest argument vector Linux accepts, with room to spare.
+constexpr std::size_t proc_entry_limit = 4 * 1024 * 1024;
+
 std::string proc_entry(pid_t pid, std::string_view name) {
     return "/proc/" + std::to_string(pid) + "/" + std::string(name);
 }
 
 // The state letter follows the parenthesised command name, which may itself hold ')'.
 bool is_zombie(pid_t pid) {
-    const std::optional<std::string> stat = read_file(proc_entry(pid, "stat"));
+    const std::optional<std::string> stat = read_file(proc_entry(pid, "stat"), proc_entry_limit);
     if (!stat) {
         return false;
     }
@@ -45,7 +48,7 @@ bool is_running(pid_t pid) {
 
 std::vector<std::string> command_line_of(pid_t pid) {
     std::vector<std::string> args;
-    const std::optional<std::string> raw = read_file(proc_entry(pid, "cmdline"));
+    const std::optional<std::string> raw = read_file(proc_entry(pid, "cmdline"), proc_entry_limit);
     if (!raw) {
         return args;
     }

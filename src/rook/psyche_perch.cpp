@@ -2,13 +2,17 @@
 
 #include <system_error>
 
+#include "rook/file_io.hpp"
+#include "rook/printable.hpp"
+
 namespace rook {
 namespace {
 
 namespace fs = std::filesystem;
 
 Error move_error(const fs::path& from, const fs::path& to, const std::error_code& error) {
-    return Error{"cannot move " + from.string() + " to " + to.string() + ": " + error.message()};
+    return Error{"cannot move " + printable(from.string()) + " to " + printable(to.string()) +
+                 ": " + error.message()};
 }
 
 // Rename fails across file systems or onto an existing directory; copying the tree
@@ -50,12 +54,12 @@ Status relocate_flat_psyche(const fs::path& rookery, std::string_view agent_id) 
         return {};
     }
     if (!fs::is_directory(status)) {
-        return Error{"legacy psyche perch " + flat.string() + " is not a directory; left alone"};
+        return Error{"legacy psyche perch " + printable(flat.string()) +
+                     " is not a directory; left alone"};
     }
     const fs::path nested = psyche_perch(rookery, agent_id).dir;
-    fs::create_directories(nested.parent_path(), error);
-    if (error) {
-        return move_error(flat, nested, error);
+    if (Status made = create_private_directories(nested.parent_path()); !made) {
+        return made;
     }
     fs::rename(flat, nested, error);
     if (!error) {

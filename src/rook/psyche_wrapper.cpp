@@ -28,17 +28,6 @@ void pause_between_checks() {
     ::poll(nullptr, 0, perch_check_interval_ms);
 }
 
-bool gone_within(pid_t pid, std::chrono::milliseconds limit) {
-    const auto deadline = Clock::now() + limit;
-    while (is_running(pid)) {
-        if (Clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 }  // namespace
 
 std::vector<std::string> wrapper_arguments(const WrapperRequest& request) {
@@ -72,22 +61,25 @@ int run_psyche_wrapper(const WrapperRequest& request, const Invocation& invocati
     return exit_code::ok;
 }
 
-std::optional<pid_t> running_wrapper_of(const std::filesystem::path& rookery, std::string_view id) {
+std::optional<ProcessHandle> running_wrapper_of(const std::filesystem::path& rookery,
+                                                std::string_view id) {
     const Result<InfoRecord> info = read_info(perch_in(rookery, id));
-    if (!info) {
+    if (!info || !info.value().wrapper_pid) {
         return std::nullopt;
     }
-    const std::optional<pid_t> pid = info.value().wrapper_pid;
-    if (!pid || !is_running(*pid) || !is_wrapper_command_line(command_line_of(*pid), id)) {
+    std::optional<ProcessHandle> process = ProcessHandle::open(*info.value().wrapper_pid);
+    if (!process || process->has_ended() ||
+        !is_wrapper_command_line(command_line_of(process->pid()), id)) {
         return std::nullopt;
     }
-    return pid;
+    return process;
 }
 
-bool await_wrapper_identity(pid_t pid, std::string_view id, std::chrono::milliseconds limit) {
+bool await_wrapper_identity(const ProcessHandle& process, std::string_view id,
+                            std::chrono::milliseconds limit) {
     const auto deadline = Clock::now() + limit;
-    while (is_running(pid)) {
-        if (is_wrapper_command_line(command_line_of(pid), id)) {
+    while (!process.has_ended()) {
+        if (is_wrapper_command_line(command_line_of(process.pid()), id)) {
             return true;
         }
         if (Clock::now() >= deadline) {
@@ -98,13 +90,13 @@ bool await_wrapper_identity(pid_t pid, std::string_view id, std::chrono::millise
     return false;
 }
 
-bool end_process(pid_t pid, EndLimits limits) {
-    ::kill(pid, SIGTERM);
-    if (gone_within(pid, limits.after_term)) {
+bool end_process(const ProcessHandle& process, EndLimits limits) {
+    process.signal(SIGTERM);
+    if (process.ended_within(limits.after_term)) {
         return true;
     }
-    ::kill(pid, SIGKILL);
-    return gone_within(pid, limits.after_kill);
+    process.signal(SIGKILL);
+    return process.ended_within(limits.after_kill);
 }
 
 }  // namespace rook

@@ -4,7 +4,8 @@
 // perch disappears, checked every 500 ms, so a removed data home never leaves it
 // running. On a requested end the psyche perch stops claiming to be ready.
 // Finding and ending a loop: it is not our child (it runs in a session of its own),
-// so ending it means signalling and then watching the pid.
+// so ending it means signalling and then watching it, both through a handle opened
+// before its identity is checked, so a reused pid is never signalled.
 #pragma once
 
 #include <sys/types.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "rook/invocation.hpp"
+#include "rook/process_handle.hpp"
 
 namespace rook {
 
@@ -40,14 +42,16 @@ bool is_wrapper_command_line(const std::vector<std::string>& command_line, std::
 
 int run_psyche_wrapper(const WrapperRequest& request, const Invocation& invocation, Io io);
 
-// The pid recorded for agent `id`, when that process is running and is verifiably
-// the loop of this agent.
-std::optional<pid_t> running_wrapper_of(const std::filesystem::path& rookery, std::string_view id);
+// The process recorded for agent `id`, when it is running and is verifiably the
+// loop of this agent.
+std::optional<ProcessHandle> running_wrapper_of(const std::filesystem::path& rookery,
+                                                std::string_view id);
 
 // Waits until a just-started loop shows its own command line (the kernel lets the
 // starter go on before exec has finished laying out the arguments). False when it
 // ended instead or `limit` passed.
-bool await_wrapper_identity(pid_t pid, std::string_view id, std::chrono::milliseconds limit);
+bool await_wrapper_identity(const ProcessHandle& process, std::string_view id,
+                            std::chrono::milliseconds limit);
 
 struct EndLimits {
     std::chrono::milliseconds after_term{3000};
@@ -56,6 +60,6 @@ struct EndLimits {
 
 // SIGTERM, wait up to `after_term`, then SIGKILL and wait up to `after_kill`. True
 // once the process is gone.
-bool end_process(pid_t pid, EndLimits limits = {});
+bool end_process(const ProcessHandle& process, EndLimits limits = {});
 
 }  // namespace rook

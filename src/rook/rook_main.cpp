@@ -13,6 +13,7 @@
 #include "rook/dispatch.hpp"
 #include "rook/handoff_target.hpp"
 #include "rook/invocation.hpp"
+#include "rook/printable.hpp"
 
 namespace rook {
 namespace {
@@ -45,11 +46,12 @@ void run_trampoline(const std::vector<std::string>& args, const Environment& env
     if (environment.trampoline_guard || !environment.home) {
         return;
     }
-    const std::optional<fs::path> target = handoff_target(*environment.home, running_executable);
+    const std::optional<fs::path> target =
+        handoff_target(*environment.home, running_executable, err);
     if (!target) {
         return;
     }
-    err << "HANDOFF: trampoline -> " << target->string() << std::endl;
+    err << "HANDOFF: trampoline -> " << printable(target->string()) << std::endl;
     const int exec_error = exec_replacing_this_process(*target, args);
     err << "trampoline exec failed: " << std::strerror(exec_error) << std::endl;
 }

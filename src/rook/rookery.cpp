@@ -1,11 +1,14 @@
 #include "rook/rookery.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <system_error>
 
 #include "rook/file_io.hpp"
+#include "rook/printable.hpp"
 #include "rook/process_probe.hpp"
 #include "text/debug_repr.hpp"
 
@@ -21,6 +24,17 @@ bool allowed_in_id(char c) {
 
 Error refused(std::string_view id, std::string_view why) {
     return Error{"invalid agent id " + text::quoted(id) + ": " + std::string(why)};
+}
+
+// Whoever owns the data home can read and rewrite every inbox in it.
+Status check_owner(const fs::path& data_home) {
+    struct stat status {};
+    if (::stat(data_home.c_str(), &status) != 0 || status.st_uid == ::geteuid()) {
+        return {};
+    }
+    return Error{"the data home " + printable(data_home.string()) +
+                 " belongs to another user (uid " + std::to_string(status.st_uid) +
+                 "); refusing to use it"};
 }
 
 }  // namespace
@@ -50,6 +64,9 @@ Result<fs::path> rookery_of(const Environment& environment) {
     if (!environment.data_home) {
         return Error{"no data home: set BIX_HOME, HOME or USERPROFILE"};
     }
+    if (Status owned = check_owner(*environment.data_home); !owned) {
+        return owned.error();
+    }
     return rookery_path(*environment.data_home);
 }
 
@@ -76,12 +93,7 @@ Perch nested_perch(const Perch& parent, std::string_view id) {
 }
 
 Status lay_out(const Perch& perch) {
-    std::error_code error;
-    fs::create_directories(perch.inbox(), error);
-    if (error) {
-        return file_error("cannot create", perch.inbox(), error);
-    }
-    return {};
+    return create_private_directories(perch.inbox());
 }
 
 Status empty_inbox(const Perch& perch) {
@@ -104,24 +116,19 @@ Status write_info(const Perch& perch, const InfoRecord& info) {
 }
 
 Result<InfoRecord> read_info(const Perch& perch) {
-    const std::optional<std::string> text = read_file(perch.info_file());
+    const std::optional<std::string> text = read_file(perch.info_file(), max_record_size);
     if (!text) {
-        return Error{"cannot read " + perch.info_file().string()};
+        return Error{"cannot read " + printable(perch.info_file().string())};
     }
     Result<InfoRecord> info = parse_info_record(*text);
     if (!info) {
-        return Error{perch.info_file().string() + ": " + info.error().message};
+        return Error{printable(perch.info_file().string()) + ": " + info.error().message};
     }
     return info;
 }
 
 Status mark_ready(const Perch& perch) {
-    std::ofstream ready(perch.ready_file(), std::ios::trunc);
-    if (!ready) {
-        return file_error("cannot create", perch.ready_file(),
-                          std::make_error_code(std::errc::io_error));
-    }
-    return {};
+    return write_file_atomically(perch.ready_file(), "");
 }
 
 void clear_ready(const Perch& perch) {

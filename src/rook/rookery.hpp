@@ -27,7 +27,8 @@ Status check_id(std::string_view id);
 
 std::filesystem::path rookery_path(const std::filesystem::path& data_home);
 
-// The rookery of this invocation's data home, or why there is none.
+// The rookery of this invocation's data home, or why there is none. A data home
+// that belongs to another user is refused: its owner could read and forge messages.
 Result<std::filesystem::path> rookery_of(const Environment& environment);
 
 // Where a command that names agents works, or the exit code it ends with.
@@ -55,7 +56,8 @@ Perch perch_in(const std::filesystem::path& rookery, std::string_view id);
 // A perch kept inside another one, under its `nested/` directory.
 Perch nested_perch(const Perch& parent, std::string_view id);
 
-// Creates the perch directory and its inbox; what is already there is kept.
+// Creates the perch directory and its inbox, private to their owner; what is
+// already there is kept.
 Status lay_out(const Perch& perch);
 
 // Removes every message file from the inbox.

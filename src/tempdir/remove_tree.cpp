@@ -1,6 +1,10 @@
 // Removal walks the tree through directory descriptors (openat/unlinkat with
 // O_NOFOLLOW), so a symbolic link is always removed as a link and never entered,
-// even if an entry is swapped for a link while the walk runs.
+// even if an entry is swapped for a link while the walk runs. Modes are changed only
+// through a descriptor opened as a directory, so an entry swapped for a hard link to
+// a file elsewhere is never touched. The walk holds one directory open at a time and
+// climbs back through "..", checked against the identity seen on the way down, so
+// the depth of the tree costs memory for names but no descriptors.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,6 +12,8 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +25,7 @@ namespace tempdir {
 namespace {
 
 constexpr mode_t owner_all = S_IRWXU;
+constexpr int directory_flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 using posix::last_error;
 using posix::UniqueFd;
@@ -28,88 +35,235 @@ struct DirCloser {
 };
 using DirStream = std::unique_ptr<DIR, DirCloser>;
 
-struct Entry {
-    std::string name;
-    unsigned char type;  // DT_DIR, DT_UNKNOWN, ...
+struct Identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const Identity&) const = default;
 };
 
-std::error_code remove_entry(int parent, const Entry& entry);
-
-// Opens a directory for listing; one without read or search permission for its owner
-// is granted it first (the chmod itself does not follow a link).
-int open_directory(int parent, const char* name) {
-    constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    int fd = openat(parent, name, flags);
-    if (fd < 0 && errno == EACCES && fchmodat(parent, name, owner_all, AT_SYMLINK_NOFOLLOW) == 0) {
-        fd = openat(parent, name, flags);
+std::optional<Identity> identity_of(int fd) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        return std::nullopt;
     }
-    return fd;
+    return Identity{info.st_dev, info.st_ino};
 }
 
-std::error_code list_entries(DIR* dir, std::vector<Entry>& entries) {
+// A directory on the way down: its name in its parent, and the entries of it that
+// could not be removed (skipped when it is listed again).
+struct Level {
+    std::string name;
+    Identity identity;
+    std::set<std::string> kept;
+};
+
+// Grants the owner read, write and search on an open directory.
+std::error_code make_accessible(int fd) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        return last_error();
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        return std::make_error_code(std::errc::not_a_directory);
+    }
+    if ((info.st_mode & owner_all) != owner_all && fchmod(fd, info.st_mode | owner_all) != 0) {
+        return last_error();
+    }
+    return {};
+}
+
+// Opens the directory `name` below `parent` for listing. One its owner may not
+// read or search is first opened as a bare path (still no-follow, and refused
+// unless a directory) and its mode changed through that descriptor.
+int open_directory(int parent, const char* name) {
+    int fd = openat(parent, name, directory_flags);
+    if (fd >= 0 || errno != EACCES) {
+        return fd;
+    }
+    UniqueFd bare(openat(parent, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!bare) {
+        return -1;
+    }
+    struct stat info {};
+    if (fstat(bare.get(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        errno = ENOTDIR;
+        return -1;
+    }
+    // fchmod refuses O_PATH descriptors; the descriptor's own /proc entry names
+    // exactly the inode it holds, never whatever the name points at by now.
+    const std::string self = "/proc/self/fd/" + std::to_string(bare.get());
+    if (chmod(self.c_str(), (info.st_mode & 07777) | owner_all) != 0) {
+        errno = EACCES;
+        return -1;
+    }
+    return openat(bare.get(), ".", directory_flags);
+}
+
+struct Listing {
+    std::vector<std::string> directories;
+    std::vector<std::string> others;
+};
+
+bool is_directory(int parent, const dirent& item) {
+    if (item.d_type != DT_UNKNOWN) {
+        return item.d_type == DT_DIR;
+    }
+    struct stat info {};
+    return fstatat(parent, item.d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::error_code list(int fd, const std::set<std::string>& kept, Listing& listing) {
+    UniqueFd copy(fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    if (!copy || lseek(copy.get(), 0, SEEK_SET) != 0) {
+        return last_error();
+    }
+    DirStream dir(fdopendir(copy.get()));
+    if (!dir) {
+        return last_error();
+    }
+    copy.release();
     errno = 0;
-    while (const dirent* item = readdir(dir)) {
+    while (const dirent* item = readdir(dir.get())) {
         std::string name = item->d_name;
-        if (name != "." && name != "..") {
-            entries.push_back({std::move(name), item->d_type});
+        if (name != "." && name != ".." && !kept.contains(name)) {
+            (is_directory(fd, *item) ? listing.directories : listing.others)
+                .push_back(std::move(name));
         }
         errno = 0;
     }
     return errno != 0 ? last_error() : std::error_code{};
 }
 
-// Removes everything inside the directory `name`; it is made writable first so that
-// entries of a read-only directory can go.
-std::error_code empty_directory(int parent, const char* name) {
-    UniqueFd fd(open_directory(parent, name));
-    if (!fd) {
-        return errno == ENOENT ? std::error_code{} : last_error();
+class TreeRemoval {
+public:
+    explicit TreeRemoval(UniqueFd top) : top_(std::move(top)) {}
+
+    std::error_code remove(const std::string& name) {
+        std::optional<Identity> top_identity = identity_of(top_.get());
+        if (!top_identity) {
+            return last_error();
+        }
+        levels_.push_back({"", *top_identity, {}});
+        UniqueFd root(open_directory(top_.get(), name.c_str()));
+        if (!root) {
+            if (errno == ENOTDIR || errno == ELOOP) {
+                note(unlink_entry(top_.get(), name, 0));
+                return first_error_;
+            }
+            return errno == ENOENT ? std::error_code{} : last_error();
+        }
+        enter(std::move(root), name);
+        walk();
+        return first_error_;
     }
-    struct stat info {};
-    if (fstat(fd.get(), &info) != 0) {
-        return last_error();
-    }
-    if ((info.st_mode & owner_all) != owner_all &&
-        fchmod(fd.get(), info.st_mode | owner_all) != 0) {
-        return last_error();
-    }
-    DirStream dir(fdopendir(fd.get()));
-    if (!dir) {
-        return last_error();
-    }
-    fd.release();
-    // Names are read in full before any removal so the listing is not disturbed.
-    std::vector<Entry> entries;
-    std::error_code first_error = list_entries(dir.get(), entries);
-    for (const Entry& entry : entries) {
-        std::error_code ec = remove_entry(dirfd(dir.get()), entry);
-        if (!first_error) {
-            first_error = ec;
+
+private:
+    void note(std::error_code ec) {
+        if (ec && !first_error_) {
+            first_error_ = ec;
         }
     }
-    return first_error;
-}
 
-bool is_directory(int parent, const Entry& entry) {
-    if (entry.type != DT_UNKNOWN) {
-        return entry.type == DT_DIR;
+    static std::error_code unlink_entry(int parent, const std::string& name, int flags) {
+        if (unlinkat(parent, name.c_str(), flags) == 0 || errno == ENOENT) {
+            return {};
+        }
+        return last_error();
     }
-    struct stat info {};
-    return fstatat(parent, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-           S_ISDIR(info.st_mode);
-}
 
-std::error_code remove_entry(int parent, const Entry& entry) {
-    const char* name = entry.name.c_str();
-    if (!is_directory(parent, entry)) {
-        return unlinkat(parent, name, 0) == 0 || errno == ENOENT ? std::error_code{} : last_error();
+    void enter(UniqueFd fd, const std::string& name) {
+        std::error_code ec = make_accessible(fd.get());
+        std::optional<Identity> identity = identity_of(fd.get());
+        if (ec || !identity) {
+            note(ec ? ec : last_error());
+            levels_.back().kept.insert(name);
+            return;
+        }
+        current_ = std::move(fd);
+        levels_.push_back({name, *identity, {}});
     }
-    std::error_code ec = empty_directory(parent, name);
-    if (unlinkat(parent, name, AT_REMOVEDIR) == 0 || errno == ENOENT) {
-        return ec;
+
+    // Removes what the current directory holds but its subdirectories; the name of
+    // one that is not empty, to be entered next.
+    std::optional<std::string> clear_current() {
+        Level& level = levels_.back();
+        Listing listing;
+        if (std::error_code ec = list(current_.get(), level.kept, listing)) {
+            note(ec);
+            return std::nullopt;
+        }
+        for (const std::string& name : listing.others) {
+            if (std::error_code ec = unlink_entry(current_.get(), name, 0)) {
+                note(ec);
+                level.kept.insert(name);
+            }
+        }
+        for (const std::string& name : listing.directories) {
+            if (unlinkat(current_.get(), name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) {
+                continue;
+            }
+            if (errno == ENOTEMPTY || errno == EEXIST || errno == EACCES) {
+                return name;
+            }
+            note(last_error());
+            level.kept.insert(name);
+        }
+        return std::nullopt;
     }
-    return ec ? ec : last_error();
-}
+
+    void descend(const std::string& name) {
+        UniqueFd child(open_directory(current_.get(), name.c_str()));
+        if (!child) {
+            if (errno != ENOENT) {
+                note(last_error());
+                levels_.back().kept.insert(name);
+            }
+            return;
+        }
+        enter(std::move(child), name);
+    }
+
+    // Leaves the emptied current directory for its parent and removes it there.
+    // False when the walk cannot go on.
+    bool climb() {
+        Level done = std::move(levels_.back());
+        levels_.pop_back();
+        Level& parent = levels_.back();
+        UniqueFd up;
+        if (levels_.size() == 1) {
+            up = UniqueFd(fcntl(top_.get(), F_DUPFD_CLOEXEC, 0));
+        } else {
+            up = UniqueFd(openat(current_.get(), "..", directory_flags));
+        }
+        std::optional<Identity> seen = up ? identity_of(up.get()) : std::nullopt;
+        if (!seen || *seen != parent.identity) {
+            // Moved while the walk ran: going on would remove what lies elsewhere.
+            note(seen ? std::make_error_code(std::errc::device_or_resource_busy) : last_error());
+            return false;
+        }
+        current_ = std::move(up);
+        if (std::error_code ec = unlink_entry(current_.get(), done.name, AT_REMOVEDIR)) {
+            note(ec);
+            parent.kept.insert(done.name);
+        }
+        return levels_.size() > 1;
+    }
+
+    void walk() {
+        while (true) {
+            if (std::optional<std::string> next = clear_current()) {
+                descend(*next);
+            } else if (!climb()) {
+                return;
+            }
+        }
+    }
+
+    UniqueFd top_;
+    UniqueFd current_;
+    std::vector<Level> levels_;
+    std::error_code first_error_;
+};
 
 }  // namespace
 
@@ -127,7 +281,7 @@ std::error_code remove_tree(const std::filesystem::path& root) {
     if (!parent_fd) {
         return errno == ENOENT ? std::error_code{} : last_error();
     }
-    return remove_entry(parent_fd.get(), {name.string(), DT_UNKNOWN});
+    return TreeRemoval(std::move(parent_fd)).remove(name.string());
 }
 
 }  // namespace tempdir

@@ -1,20 +1,23 @@
 #!/usr/bin/env python3
-"""Runs one integration executable and judges its verdicts against an expected table.
+"""Runs integration executables one after another and judges their verdicts together
+against one expected table.
 
-usage: check_variant.py EXECUTABLE EXPECTED_TABLE [HARNESS_ARG...]
+usage: check_variant.py EXPECTED_TABLE EXECUTABLE... [-- HARNESS_ARG...]
 
-The run gets TMPDIR set to a fresh, empty directory. It passes when the failing
-cases and the first line of each failure message match the table, the run reports
-its end, that directory is empty afterwards and no process mentioning it remains.
-Whatever the verdict, the directory is removed and such processes are killed.
+Each run gets TMPDIR set to a fresh, empty directory. The check passes when the
+failing cases of all runs and the first line of each failure message match the
+table, every run reports its end and exits as its share of the table demands, each
+directory is empty afterwards and no process mentioning it remains. Whatever the
+verdict, the directories are removed and such processes are killed.
 
 Table lines (blank lines and lines starting with '#' are skipped):
     <case> exact "<first line of the failure message>"
     <case> prefix "<start of that first line>"
     uncaught "<why no case catches the fault>"
     tolerated "<why every case must still pass>"
-Texts are JSON strings, so trailing blanks and non-ASCII text stay exact. Cases not
-listed must pass (or stay ignored).
+Texts are JSON strings, so trailing blanks and non-ASCII text stay exact. Case
+names are unique across the executables. Cases not listed must pass (or stay
+ignored).
 """
 
 import json
@@ -80,7 +83,9 @@ def parse_table_line(table, line, where):
 
 @dataclass
 class Run:
+    executable: str
     exit_code: object
+    cases: set
     failures: dict
     finished: bool
     stderr: str
@@ -107,11 +112,12 @@ def run_suite(command, scratch):
             pass
         out, err = child.communicate()
         exit_code = f"killed after {RUN_BOUND_SECONDS} s"
-    failures, finished = read_events(out.decode("utf-8", "replace"))
-    return Run(exit_code, failures, finished, err.decode("utf-8", "replace"))
+    cases, failures, finished = read_events(out.decode("utf-8", "replace"))
+    return Run(command[0], exit_code, cases, failures, finished, err.decode("utf-8", "replace"))
 
 
 def read_events(output):
+    cases = set()
     failures = {}
     finished = False
     # Only a line feed ends an event; splitlines() would also split at U+2028 and kin.
@@ -122,20 +128,25 @@ def read_events(output):
             continue
         if event.get("type") == "suite" and event.get("event") in ("ok", "failed"):
             finished = True
+        if event.get("type") == "test" and "name" in event:
+            cases.add(event["name"])
         if event.get("type") == "test" and event.get("event") == "failed":
             failures[event["name"]] = event.get("message", "").split("\n", 1)[0]
-    return failures, finished
+    return cases, failures, finished
 
 
 def shown(text):
     return json.dumps(text, ensure_ascii=False)
 
 
-def verdict_problems(table, run):
+def verdict_problems(table, runs):
+    failures = {}
+    for run in runs:
+        failures.update(run.failures)
     problems = []
-    for name in sorted(set(table.cases) | set(run.failures)):
+    for name in sorted(set(table.cases) | set(failures)):
         expected = table.cases.get(name)
-        actual = run.failures.get(name)
+        actual = failures.get(name)
         if expected is None:
             problems.append(f"- {name}: failed, expected to pass\n    got: {shown(actual)}")
         elif actual is None:
@@ -145,11 +156,13 @@ def verdict_problems(table, run):
             problems.append(f"- {name}: wrong first line\n"
                             f"    want {expected.mode}: {shown(expected.text)}\n"
                             f"    got:        {shown(actual)}")
-    if not run.finished:
-        problems.append("- the run did not report its end (no final suite event)")
-    wanted_exit = HARNESS_FAILED if table.cases else 0
-    if run.exit_code != wanted_exit:
-        problems.append(f"- exit status {run.exit_code}, expected {wanted_exit}")
+    for run in runs:
+        name = os.path.basename(run.executable)
+        if not run.finished:
+            problems.append(f"- the run of {name} did not report its end (no final suite event)")
+        wanted_exit = HARNESS_FAILED if run.cases & set(table.cases) else 0
+        if run.exit_code != wanted_exit:
+            problems.append(f"- {name}: exit status {run.exit_code}, expected {wanted_exit}")
     return problems
 
 
@@ -196,27 +209,45 @@ def clean_up(scratch):
     shutil.rmtree(scratch, ignore_errors=True)
 
 
-def main(argv):
-    if len(argv) < 3:
-        sys.exit(__doc__)
-    executable, table_path, harness_args = argv[1], argv[2], argv[3:]
-    table = parse_table(table_path)
+def run_checked(executable, harness_args):
+    """One executable's run, and what it left behind."""
     scratch = tempfile.mkdtemp(prefix="rook-fault-run-")
     try:
         command = [executable, "--format", "json", "--color", "never", *harness_args]
         run = run_suite(command, scratch)
         stragglers = processes_mentioning(scratch)
-        problems = verdict_problems(table, run) + leftover_problems(scratch, stragglers)
+        return run, leftover_problems(scratch, stragglers)
     finally:
         clean_up(scratch)
+
+
+def main(argv):
+    arguments = argv[1:]
+    harness_args = []
+    if "--" in arguments:
+        split = arguments.index("--")
+        arguments, harness_args = arguments[:split], arguments[split + 1:]
+    if len(arguments) < 2:
+        sys.exit(__doc__)
+    table_path, executables = arguments[0], arguments[1:]
+    table = parse_table(table_path)
+    runs = []
+    problems = []
+    for executable in executables:
+        run, leftovers = run_checked(executable, harness_args)
+        runs.append(run)
+        problems += leftovers
+    problems = verdict_problems(table, runs) + problems
     for note in table.notes:
         print(f"note: {note}")
-    print(f"{len(run.failures)} case(s) failed, as listed in {os.path.basename(table_path)}"
+    failed = sum(len(run.failures) for run in runs)
+    print(f"{failed} case(s) failed, as listed in {os.path.basename(table_path)}"
           if not problems else f"mismatch against {table_path}:")
     for problem in problems:
         print(problem)
-    if problems and run.stderr.strip():
-        print("harness stderr:\n" + run.stderr)
+    for run in runs:
+        if problems and run.stderr.strip():
+            print(f"harness stderr of {os.path.basename(run.executable)}:\n" + run.stderr)
     return 1 if problems else 0
 
 

@@ -33,6 +33,19 @@ void keep(const harness::CaseContext& context, harness::ChildRunRecord record) {
     }
 }
 
+constexpr std::size_t longest_quote = 4 * 1024;
+
+// A stream as a failure message quotes it: whole up to a few KiB, else its start
+// and its end around an omission line.
+std::string quoted_output(const std::string& stream) {
+    if (stream.size() <= longest_quote) {
+        return stream;
+    }
+    constexpr std::size_t half = longest_quote / 2;
+    return stream.substr(0, half) + "[... " + std::to_string(stream.size() - 2 * half) +
+           " bytes omitted ...]" + stream.substr(stream.size() - half);
+}
+
 }  // namespace
 
 process::RunResult run_child(const process::Command& command, std::string_view failure_message,
@@ -54,7 +67,7 @@ process::RunResult run_child(const process::Command& command, std::string_view f
                                                       : harness::TimeLimit::Source::case_limit};
     }
     harness::ChildRunRecord record = record_of(command, limit);
-    auto outcome = process::run(bounded, context.stop);
+    auto outcome = process::run(bounded, context.stop, context.groups);
     if (const auto* error = std::get_if<process::SpawnError>(&outcome)) {
         record.not_run = error->description;
         keep(context, std::move(record));
@@ -63,11 +76,15 @@ process::RunResult run_child(const process::Command& command, std::string_view f
     auto& result = std::get<process::RunResult>(outcome);
     record_ending(record, result);
     keep(context, std::move(record));
+    // What the program left running in its group goes when the case ends, after the
+    // case's own clean-up, not before.
+    harness::hold_until_case_ends(result.leftover_group);
     if (under_safety_bound && result.timed_out) {
         harness::fail("the program under test did not finish within " +
                           std::to_string(context.run_timeout.count()) +
-                          " seconds (the --run-timeout bound); stderr='" + result.standard_error +
-                          "' stdout='" + result.standard_output + "'",
+                          " seconds (the --run-timeout bound); stderr='" +
+                          quoted_output(result.standard_error) + "' stdout='" +
+                          quoted_output(result.standard_output) + "'",
                       where);
     }
     return std::move(result);

@@ -2,7 +2,8 @@
 // limit or, where the case sets none, under the harness's safety bound, and always
 // interruptible through the case's stop token. A child that cannot be started, or
 // that outlives the safety bound, fails the case. Every run, started or not, is
-// recorded in the case's log for the report.
+// recorded in the case's log for the report; whatever the child leaves running in
+// its process group is ended when the case ends.
 #pragma once
 
 #include <source_location>

@@ -18,18 +18,32 @@ std::string path_text(const fs::path& path) {
     return text::lossy_utf8(path.native());
 }
 
+// A path that is not valid UTF-8 cannot stand in a JSON text as itself: the program
+// under test would be sent to another path and blamed for not finding this one.
+std::string faithful_path_text(const fs::path& path, std::string_view what,
+                               std::source_location where) {
+    std::string text = path_text(path);
+    if (text != path.native()) {
+        harness::fail("the " + std::string(what) + " " + text::debug(path) +
+                          " is not valid UTF-8 and cannot be written into a JSON file faithfully;"
+                          " run the suite with a TMPDIR (and program path) whose name is UTF-8",
+                      where);
+    }
+    return text;
+}
+
 }  // namespace
 
-std::string settings_text(const fs::path& program) {
-    std::string slashed = path_text(program);
+std::string settings_text(const fs::path& program, std::source_location where) {
+    std::string slashed = faithful_path_text(program, "path of the program under test", where);
     std::replace(slashed.begin(), slashed.end(), '\\', '/');
     const std::string b = json_escape(slashed);
     return R"({"env":{"ROOK":")" + b + R"(","LIVE":")" + b + R"( live"},"hooks":{}})";
 }
 
-std::string manifest_for(const fs::path& install_dir) {
+std::string manifest_for(const fs::path& install_dir, std::source_location where) {
     return R"({"version":2,"plugins":{"bix@kettle":[{"installPath":")" +
-           json_escape(path_text(install_dir)) + R"(","version":"test-bin-b","scope":"user"}]}})";
+           json_escape(faithful_path_text(install_dir, "install directory", where)) + R"(","version":"test-bin-b","scope":"user"}]}})";
 }
 
 fs::path manifest_path(const fs::path& home) {
@@ -43,7 +57,7 @@ tempdir::TempDir make_home(std::optional<std::string_view> manifest, std::source
     if (manifest) {
         write_file(manifest_path(home.path()), *manifest, where);
     }
-    write_file(claude / "settings.json", settings_text(program_under_test()), where);
+    write_file(claude / "settings.json", settings_text(program_under_test(), where), where);
     write_file(claude / "LIVE_AGENT_IDS.json", live_agent_ids_text, where);
     return home;
 }
@@ -67,6 +81,11 @@ fs::path stage_binary(const fs::path& program, const fs::path& install_dir,
 process::Command sandbox_env(const fs::path& home) {
     process::Command command;
     command.program = program_under_test();
+    // Markers the cases set themselves: a run started from inside an agent session
+    // must judge the program as one from a clean shell does.
+    command.unset_env("ROOK_HANDOFF_CHILD")
+        .unset_env("BIX_TRAMPOLINE_GUARD")
+        .unset_env("ROOK_UNDER_WRAPPER");
     command.set_env("HOME", home.string())
         .set_env("USERPROFILE", home.string())
         .set_env("BIX_HOME", (home / ".bix").string());

@@ -20,11 +20,14 @@ namespace handoff_integration {
 inline constexpr std::string_view live_agent_ids_text = R"({"ids":[],"last_used":""})";
 
 // The settings that name `program` as ROOK and its live command as LIVE, with
-// every backslash of the path turned into a forward slash.
-std::string settings_text(const std::filesystem::path& program);
+// every backslash of the path turned into a forward slash. A path that is not
+// valid UTF-8 fails the case at `where`: it cannot be written faithfully.
+std::string settings_text(const std::filesystem::path& program,
+                          std::source_location where = std::source_location::current());
 
-// The manifest whose "bix@kettle" record names `install_dir`.
-std::string manifest_for(const std::filesystem::path& install_dir);
+// The manifest whose "bix@kettle" record names `install_dir`; the same check.
+std::string manifest_for(const std::filesystem::path& install_dir,
+                         std::source_location where = std::source_location::current());
 
 // home/.claude/plugins/installed_plugins.json
 std::filesystem::path manifest_path(const std::filesystem::path& home);
@@ -42,8 +45,9 @@ std::filesystem::path stage_binary(const std::filesystem::path& program,
                                    const std::filesystem::path& install_dir,
                                    std::source_location where = std::source_location::current());
 
-// A command for the program under test with HOME and USERPROFILE set to `home` and
-// BIX_HOME to home/.bix; no arguments and no time limit yet.
+// A command for the program under test with HOME and USERPROFILE set to `home`,
+// BIX_HOME to home/.bix, and the markers ROOK_HANDOFF_CHILD, BIX_TRAMPOLINE_GUARD
+// and ROOK_UNDER_WRAPPER not inherited; no arguments and no time limit yet.
 process::Command sandbox_env(const std::filesystem::path& home);
 
 }  // namespace handoff_integration

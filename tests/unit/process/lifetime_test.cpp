@@ -69,25 +69,49 @@ INSTANTIATE_TEST_SUITE_P(Children, ProcessTimeLimit, testing::Values("sleep", "i
                                                                        : "ignores_sigterm";
                          });
 
-// The helper's grandchild keeps both pipes open and never ends; the run must still
-// return after the child's exit, and the grandchild must go with the group.
-TEST(ProcessGroup, GrandchildHoldingThePipesNeitherBlocksNorOutlivesTheRun) {
+// The helper's grandchild stays in the child's group, keeps both pipes open and never
+// ends. The run returns after the child's exit and leaves the grandchild alone; it
+// ends with the group once the run's last owner of that group lets go.
+TEST(ProcessGroup, AHelperLeftInTheGroupSurvivesTheRunAndEndsWithTheGroup) {
     process::RunResult result = run_to_end(child({"grandchild"}));
     EXPECT_FALSE(result.timed_out);
     EXPECT_EQ(result.exit_code, 0);
     pid_t grandchild = std::stoi(result.standard_output);
+    ASSERT_TRUE(result.leftover_group);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(reaped(grandchild)) << "the run killed what its child left in the group";
+    result.leftover_group.reset();
     EXPECT_TRUE(process_test::ends_within(grandchild, generous)) << "pid " << grandchild;
 }
 
-TEST(ProcessGroup, ShellBackgroundJobIsKilledWithTheGroup) {
-    process::Command command{"/bin/sh", {}, {}, 60s};
+TEST(ProcessGroup, ShellBackgroundJobEndsWithTheGroup) {
+    process::Command command{"/bin/sh", {}, {}, 60s, {}};
     command.arg("-c").arg("sleep 1000 & echo hi $!");
     process::RunResult result = run_to_end(command);
     EXPECT_FALSE(result.timed_out);
     EXPECT_EQ(result.exit_code, 0);
     ASSERT_EQ(result.standard_output.rfind("hi ", 0), 0u) << result.standard_output;
     pid_t background = std::stoi(result.standard_output.substr(3));
+    result.leftover_group.reset();
     EXPECT_TRUE(process_test::ends_within(background, generous)) << "pid " << background;
+}
+
+// The registry hears of the group from the start and of its end only once the
+// leftover is released.
+TEST(ProcessGroup, RegistryFollowsTheGroupUntilItEnds) {
+    struct Log final : process::GroupRegistry {
+        void group_started(pid_t group) override { events.push_back(group); }
+        void group_ended(pid_t group) override { events.push_back(-group); }
+        std::vector<pid_t> events;
+    } log;
+    auto outcome = process::run(child({"grandchild"}), {}, &log);
+    ASSERT_TRUE(std::holds_alternative<process::RunResult>(outcome));
+    auto& result = std::get<process::RunResult>(outcome);
+    ASSERT_TRUE(result.leftover_group);
+    const pid_t group = result.leftover_group->id();
+    EXPECT_EQ(log.events, std::vector<pid_t>{group});
+    result.leftover_group.reset();
+    EXPECT_EQ(log.events, (std::vector<pid_t>{group, -group}));
 }
 
 TEST(ProcessStopToken, StopRequestKillsTheRunningChild) {

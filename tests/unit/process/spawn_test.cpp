@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -52,17 +54,17 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, ProcessStartFailure,
     testing::Values(Failure{"missing_program",
                             [](const fs::path& dir) {
-                                return process::Command{dir / "absent", {}, {}, {}};
+                                return process::Command{dir / "absent", {}, {}, {}, {}};
                             },
                             ENOENT},
                     Failure{"not_executable",
                             [](const fs::path& dir) {
-                                return process::Command{dir / "plain.txt", {}, {}, {}};
+                                return process::Command{dir / "plain.txt", {}, {}, {}, {}};
                             },
                             EACCES},
                     Failure{"directory",
                             [](const fs::path& dir) {
-                                return process::Command{dir, {}, {}, {}};
+                                return process::Command{dir, {}, {}, {}, {}};
                             },
                             EACCES},
                     Failure{"variable_name_with_equals",
@@ -101,6 +103,34 @@ TEST(ProcessEnvironment, AddsAndReplacesVariablesAndKeepsTheRest) {
             EXPECT_EQ(std::count(lines.begin(), lines.end(), *entry), 1) << *entry;
         }
     }
+}
+
+TEST(ProcessEnvironment, RemovesNamedVariablesBeforeAddingAny) {
+    ASSERT_NE(getenv("PATH"), nullptr);
+    ASSERT_NE(getenv("HOME"), nullptr);
+    process::Command command = child({"env"});
+    command.unset_env("PATH").unset_env("HOME").set_env("HOME", "/set-again");
+    auto lines = lines_of(run_to_end(command).standard_output);
+    auto starting = [&](const std::string& prefix) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_EQ(starting("PATH="), 0);
+    EXPECT_EQ(starting("HOME="), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "HOME=/set-again"), 1);
+}
+
+TEST(ProcessChildState, InheritsNoDescriptorBeyondTheStandardThree) {
+    // As a calling shell would leave them: open, and not closed on exec.
+    int leaked = dup(STDERR_FILENO);
+    ASSERT_GE(leaked, 0);
+    int high = fcntl(leaked, F_DUPFD, 200);
+    process::RunResult result = run_to_end(child({"descriptors"}));
+    close(leaked);
+    if (high >= 0) {
+        close(high);
+    }
+    EXPECT_EQ(result.standard_output, "0,1,2");
 }
 
 // Blocks signals in the calling thread and ignores one process-wide, as a harness

@@ -1,4 +1,5 @@
 // A child for the runner's tests; argv[1] picks what it does.
+#include <dirent.h>
 #include <signal.h>
 #include <spawn.h>
 #include <unistd.h>
@@ -102,6 +103,24 @@ int print_environment() {
     return 0;
 }
 
+// The descriptors open in this process, but for the one the listing itself uses.
+int list_descriptors() {
+    std::string list;
+    DIR* dir = opendir("/proc/self/fd");
+    if (dir == nullptr) {
+        return 94;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != ".." && std::stoi(name) != dirfd(dir)) {
+            list += (list.empty() ? "" : ",") + name;
+        }
+    }
+    closedir(dir);
+    std::cout << list;
+    return 0;
+}
+
 int close_output_early() {
     write_all(1, "early");
     close(1);
@@ -148,6 +167,9 @@ int run_mode(std::string_view mode, int argc, char** argv) {
     }
     if (mode == "env") {
         return print_environment();
+    }
+    if (mode == "descriptors") {
+        return list_descriptors();
     }
     if (mode == "close-stdout") {
         return close_output_early();

@@ -2,6 +2,8 @@
 // off, and the command line.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "sandbox.hpp"
 #include "support/support.hpp"
 
@@ -68,7 +70,45 @@ TEST(Trampoline, FailedExecIsReportedAndTheCommandRunsHere) {
     EXPECT_EQ(result.exit_code, 0);
 }
 
-enum class Manifest { missing, not_json, other_plugin, empty_install_dir, own_directory, relative };
+// An install path holding a line break must not let the marker line forge another.
+TEST(Trampoline, MarkerCannotBeSplitByTheInstallPath) {
+    const rook_test::Sandbox sandbox;
+    const fs::path install = sandbox.home() / "install\nHANDOFF_BUBBLE:forged";
+    fs::create_directories(install);
+    ASSERT_FALSE(process::copy_executable(rook_test::rook_exe(), install / "rook.exe"));
+    sandbox.write_manifest_for(install);
+    const process::RunResult result = rook_test::run_or_fail(sandbox.rook({"list"}));
+    EXPECT_TRUE(contains(result.standard_error, "HANDOFF: trampoline -> "))
+        << result.standard_error;
+    EXPECT_FALSE(contains(result.standard_error, "\nHANDOFF_BUBBLE:")) << result.standard_error;
+}
+
+// A rook.exe in a directory every user may write to could be anybody's program.
+TEST(Trampoline, RefusesATargetOthersCanChangeOnceAndRunsHere) {
+    const rook_test::Sandbox sandbox;
+    const fs::path copy = sandbox.stage_copy();
+    fs::permissions(copy.parent_path(), fs::perms::others_all, fs::perm_options::add);
+    sandbox.write_manifest_for(copy.parent_path());
+    const process::RunResult result = rook_test::run_or_fail(
+        sandbox.rook({"poll", "planted", "listen", "--once", "--pulse-interval", "0"}));
+    EXPECT_EQ(result.exit_code, 0) << result.standard_error;
+    EXPECT_EQ(result.standard_output, "PULSE_TRIGGER\n");
+    EXPECT_EQ(result.standard_error,
+              "rook: not running the newer rook.exe that the plugin manifest names: its directory "
+              "is writable by every user\n");
+}
+
+enum class Manifest {
+    missing,
+    not_json,
+    other_plugin,
+    empty_install_dir,
+    own_directory,
+    relative,
+    fifo,
+    endless,
+    too_deep
+};
 
 struct PassThroughCase {
     const char* name;
@@ -100,6 +140,16 @@ TEST_P(NoHandoff, ListRunsHereWithoutAWord) {
         case Manifest::relative:
             sandbox.write_manifest_for("install");
             break;
+        // A manifest that others can plant: reading it must neither block nor grow.
+        case Manifest::fifo:
+            ASSERT_EQ(::mkfifo(rook_test::manifest_file(sandbox).c_str(), 0600), 0);
+            break;
+        case Manifest::endless:
+            fs::create_symlink("/dev/zero", rook_test::manifest_file(sandbox));
+            break;
+        case Manifest::too_deep:
+            sandbox.write_manifest(std::string(100000, '[') + std::string(100000, ']'));
+            break;
     }
     process::Command command = sandbox.rook({"list"});
     if (GetParam().manifest == Manifest::relative) {
@@ -110,6 +160,7 @@ TEST_P(NoHandoff, ListRunsHereWithoutAWord) {
                         rook_test::rook_exe().string()};
     }
     const process::RunResult result = rook_test::run_or_fail(command);
+    EXPECT_FALSE(result.timed_out);
     EXPECT_EQ(result.exit_code, 0) << result.standard_error;
     EXPECT_FALSE(contains(result.standard_error, "HANDOFF:")) << result.standard_error;
     EXPECT_FALSE(contains(result.standard_error, "trampoline")) << result.standard_error;
@@ -125,7 +176,10 @@ INSTANTIATE_TEST_SUITE_P(
                     PassThroughCase{"bix_kettle_missing", Manifest::other_plugin},
                     PassThroughCase{"no_rook_exe", Manifest::empty_install_dir},
                     PassThroughCase{"same_binary", Manifest::own_directory},
-                    PassThroughCase{"relative_install_path", Manifest::relative}),
+                    PassThroughCase{"relative_install_path", Manifest::relative},
+                    PassThroughCase{"manifest_is_a_fifo", Manifest::fifo},
+                    PassThroughCase{"manifest_links_to_dev_zero", Manifest::endless},
+                    PassThroughCase{"manifest_nests_too_deep", Manifest::too_deep}),
     [](const testing::TestParamInfo<PassThroughCase>& info) { return info.param.name; });
 
 struct CommandLineCase {

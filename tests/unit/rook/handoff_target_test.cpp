@@ -39,13 +39,16 @@ class HandoffTarget : public testing::Test {
 protected:
     rook_test::Sandbox sandbox;
     fs::path running = sandbox.home() / "running" / "rook.exe";
+    mutable std::ostringstream refusals;
 
     void SetUp() override {
         fs::create_directories(running.parent_path());
         rook_test::write_file(running, "running");
     }
 
-    std::optional<fs::path> target() const { return rook::handoff_target(sandbox.home(), running); }
+    std::optional<fs::path> target() const {
+        return rook::handoff_target(sandbox.home(), running, refusals);
+    }
 };
 
 TEST_F(HandoffTarget, NoneWithoutManifest) {

@@ -25,7 +25,7 @@ Sandbox::Sandbox() : home_(new_temp_dir()) {
 }
 
 void Sandbox::write_manifest(std::string_view text) const {
-    write_file(home() / ".claude" / "plugins" / "installed_plugins.json", text);
+    write_file(manifest_file(*this), text);
 }
 
 void Sandbox::write_manifest_for(const fs::path& install_dir) const {
@@ -66,6 +66,10 @@ process::Command Sandbox::rook(std::vector<std::string> args) const {
         .set_env("ROOK_SESSION_ID", "");
     command.time_limit = std::chrono::seconds(30);
     return command;
+}
+
+fs::path manifest_file(const Sandbox& sandbox) {
+    return sandbox.home() / ".claude" / "plugins" / "installed_plugins.json";
 }
 
 fs::path rook_exe() {

@@ -49,6 +49,8 @@ void write_file(const std::filesystem::path& path, std::string_view content);
 using support::read_file;
 bool exists(const std::filesystem::path& path);
 
+std::filesystem::path manifest_file(const Sandbox& sandbox);
+
 // The manifest text naming `install_dir` for "bix@kettle".
 std::string manifest_naming(const std::filesystem::path& install_dir);
 

@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
 
 #include <fstream>
 
 #include "process/process.hpp"
 #include "tempdir/temp_dir.hpp"
+#include "test_base.hpp"
 
 namespace {
 
@@ -14,11 +22,7 @@ using tempdir::TempDir;
 constexpr uid_t nobody = 65534;  // the user the probe becomes
 
 TempDir make_dir() {
-    auto outcome = TempDir::create("remove-tree-test-");
-    if (auto* error = std::get_if<std::error_code>(&outcome)) {
-        throw std::system_error(*error, "create");
-    }
-    return std::get<TempDir>(std::move(outcome));
+    return tempdir_test::make_test_base();
 }
 
 class RemoveTree : public testing::Test {
@@ -69,6 +73,66 @@ TEST_F(RemoveTree, TrailingSeparatorNamesTheSameDirectory) {
     EXPECT_FALSE(fs::exists(dir));
 }
 
+// A chain of directories deeper than its descriptor limit allows open at once and
+// than a path may be long. Depth costs the remover no descriptors, so this depth
+// stands for any (a deeper one only takes longer to build and remove).
+TEST_F(RemoveTree, RemovesATreeOfAnyDepthWithFewDescriptors) {
+    constexpr int depth = 3'000;
+    const fs::path root = inside_.path() / "deep";
+    fs::create_directory(root);
+    int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    for (int level = 0; level < depth && fd >= 0; ++level) {
+        int next = mkdirat(fd, "d", 0700) == 0 ? openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                               : -1;
+        close(fd);
+        fd = next;
+    }
+    ASSERT_GE(fd, 0) << "could not build the tree";
+    close(fd);
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = 32;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    std::error_code ec = tempdir::remove_tree(root);
+    setrlimit(RLIMIT_NOFILE, &saved);
+
+    EXPECT_FALSE(ec) << ec.message();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root)));
+}
+
+// While the remover runs, a locked directory is swapped again and again for a hard
+// link to a file outside the tree; the file's mode must never change.
+TEST_F(RemoveTree, ALockedDirectorySwappedForAHardLinkLeavesItsTargetAlone) {
+    const fs::path target = outside_.path() / "keep";
+    fs::permissions(target, fs::perms(0640));
+    for (int round = 0; round < 100; ++round) {
+        const fs::path root = inside_.path() / ("round" + std::to_string(round));
+        fs::create_directories(root / "locked" / "inner");
+        fs::permissions(root / "locked", fs::perms::none);
+        std::atomic<bool> done{false};
+        std::thread swapper([&] {
+            const fs::path locked = root / "locked";
+            const fs::path aside = root / "aside";
+            while (!done.load()) {
+                if (rename(locked.c_str(), aside.c_str()) == 0) {
+                    (void)link(target.c_str(), locked.c_str());
+                    (void)unlink(locked.c_str());
+                    (void)rename(aside.c_str(), locked.c_str());
+                }
+            }
+        });
+        (void)tempdir::remove_tree(root);
+        done = true;
+        swapper.join();
+        (void)tempdir::remove_tree(root);
+        ASSERT_EQ(fs::status(target).permissions(), fs::perms(0640)) << "round " << round;
+    }
+    expect_outside_intact();
+}
+
 class RemoveTreeReadOnly : public testing::TestWithParam<const char*> {};
 
 // Run in a child without root's privileges, which would otherwise ignore the modes.
@@ -79,7 +143,7 @@ TEST_P(RemoveTreeReadOnly, IsRemovedWhole) {
         ASSERT_EQ(chown(base.path().c_str(), nobody, nobody), 0);
     }
     process::Command command{
-        TEMPDIR_TEST_PROBE, {"remove-read-only", GetParam()}, {}, std::chrono::seconds(60)};
+        TEMPDIR_TEST_PROBE, {"remove-read-only", GetParam()}, {}, std::chrono::seconds(60), {}};
     command.set_env("TMPDIR", base.path().string());
     auto outcome = process::run(command);
     ASSERT_TRUE(std::holds_alternative<process::RunResult>(outcome));

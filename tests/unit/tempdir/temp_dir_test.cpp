@@ -7,11 +7,13 @@
 
 #include "process/process.hpp"
 #include "tempdir/temp_dir.hpp"
+#include "test_base.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using tempdir::TempDir;
+using tempdir_test::make_test_base;
 
 TempDir created(std::variant<TempDir, std::error_code> outcome) {
     if (auto* error = std::get_if<std::error_code>(&outcome)) {
@@ -33,7 +35,8 @@ void fill(const fs::path& dir) {
 }
 
 TEST(TempDir, NewDirectoryIsPrivateAndCarriesThePrefix) {
-    TempDir dir = created(TempDir::create("tempdir-test-"));
+    TempDir base = make_test_base();
+    TempDir dir = created(TempDir::create_in(base.path(), "tempdir-test-"));
     EXPECT_TRUE(fs::is_directory(dir.path()));
     EXPECT_TRUE(dir.path().is_absolute());
     EXPECT_EQ(dir.path().filename().string().rfind("tempdir-test-", 0), 0u);
@@ -41,7 +44,7 @@ TEST(TempDir, NewDirectoryIsPrivateAndCarriesThePrefix) {
 }
 
 TEST(TempDir, NamesAreUnique) {
-    TempDir base = created(TempDir::create());
+    TempDir base = make_test_base();
     std::vector<TempDir> dirs;
     std::set<fs::path> paths;
     for (int i = 0; i < 16; ++i) {
@@ -54,7 +57,7 @@ TEST(TempDir, NamesAreUnique) {
 TEST(TempDir, ReleaseRemovesTheTreeWithItsContents) {
     fs::path path;
     {
-        TempDir dir = created(TempDir::create());
+        TempDir dir = make_test_base();
         path = dir.path();
         fill(path);
     }
@@ -64,7 +67,7 @@ TEST(TempDir, ReleaseRemovesTheTreeWithItsContents) {
 TEST(TempDir, UnwindingAnExceptionRemovesTheTree) {
     fs::path path;
     try {
-        TempDir dir = created(TempDir::create());
+        TempDir dir = make_test_base();
         path = dir.path();
         fill(path);
         throw std::runtime_error("failed check");
@@ -75,7 +78,7 @@ TEST(TempDir, UnwindingAnExceptionRemovesTheTree) {
 }
 
 TEST(TempDir, ExplicitRemoveEmptiesTheOwner) {
-    TempDir dir = created(TempDir::create());
+    TempDir dir = make_test_base();
     fs::path path = dir.path();
     fill(path);
     EXPECT_FALSE(dir.remove());
@@ -85,7 +88,7 @@ TEST(TempDir, ExplicitRemoveEmptiesTheOwner) {
 }
 
 TEST(TempDir, MovingTransfersOwnership) {
-    TempDir first = created(TempDir::create());
+    TempDir first = make_test_base();
     const fs::path path = first.path();
     {
         TempDir second(std::move(first));
@@ -95,7 +98,7 @@ TEST(TempDir, MovingTransfersOwnership) {
     }
     EXPECT_TRUE(fs::is_directory(path)) << "a moved-from owner removed the directory";
 
-    TempDir other = created(TempDir::create());
+    TempDir other = make_test_base();
     const fs::path replaced = other.path();
     other = std::move(first);
     EXPECT_FALSE(fs::exists(replaced)) << "assignment kept the directory it replaced";
@@ -117,7 +120,7 @@ void PrintTo(const BadBase& param, std::ostream* out) {
 class TempDirCreationFailure : public testing::TestWithParam<BadBase> {};
 
 TEST_P(TempDirCreationFailure, IsAnErrorValue) {
-    TempDir root = created(TempDir::create());
+    TempDir root = make_test_base();
     std::ofstream(root.path() / "file");
     auto outcome = TempDir::create_in(root.path() / GetParam().base, GetParam().prefix);
     ASSERT_TRUE(std::holds_alternative<std::error_code>(outcome));
@@ -133,13 +136,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // TMPDIR is read in a child: this process never changes its own environment.
 std::variant<process::RunResult, process::SpawnError> probe_create(const fs::path& tmpdir) {
-    process::Command command{TEMPDIR_TEST_PROBE, {"create"}, {}, std::chrono::seconds(60)};
+    process::Command command{TEMPDIR_TEST_PROBE, {"create"}, {}, std::chrono::seconds(60), {}};
     command.set_env("TMPDIR", tmpdir.string());
     return process::run(command);
 }
 
 TEST(TempDirSystemLocation, TmpdirIsHonoured) {
-    TempDir base = created(TempDir::create());
+    TempDir base = make_test_base();
     auto outcome = probe_create(base.path());
     ASSERT_TRUE(std::holds_alternative<process::RunResult>(outcome));
     const auto& result = std::get<process::RunResult>(outcome);
@@ -149,7 +152,7 @@ TEST(TempDirSystemLocation, TmpdirIsHonoured) {
 }
 
 TEST(TempDirSystemLocation, MissingTmpdirIsAnError) {
-    TempDir base = created(TempDir::create());
+    TempDir base = make_test_base();
     auto outcome = probe_create(base.path() / "missing");
     ASSERT_TRUE(std::holds_alternative<process::RunResult>(outcome));
     const auto& result = std::get<process::RunResult>(outcome);

@@ -1,0 +1,56 @@
+#include "harness/run_guard.hpp"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace harness {
+
+std::variant<std::unique_ptr<RunGuard>, std::error_code> RunGuard::start(
+    const std::filesystem::path& root) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        return posix::last_error();
+    }
+    posix::UniqueFd from_harness(ends[0]);
+    posix::UniqueFd to_watcher(ends[1]);
+    pid_t watcher = fork();
+    if (watcher < 0) {
+        return posix::last_error();
+    }
+    if (watcher == 0) {
+        to_watcher.reset();
+        watch_for_harness_end(from_harness.release(), root);
+    }
+    return std::make_unique<RunGuard>(Key{}, std::move(to_watcher), watcher);
+}
+
+RunGuard::~RunGuard() {
+    to_watcher_.reset();
+    int status = 0;
+    while (waitpid(watcher_, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+void RunGuard::group_started(pid_t group) {
+    tell('+', group);
+}
+
+void RunGuard::group_ended(pid_t group) {
+    tell('-', group);
+}
+
+// One short write per line: atomic on a pipe, so threads need no lock. A watcher
+// that is gone makes this fail quietly (SIGPIPE is ignored in a run).
+void RunGuard::tell(char change, pid_t group) {
+    const std::string line = change + std::to_string(group) + "\n";
+    ssize_t written = -1;
+    do {
+        written = ::write(to_watcher_.get(), line.data(), line.size());
+    } while (written < 0 && errno == EINTR);
+}
+
+}  // namespace harness

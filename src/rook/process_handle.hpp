@@ -1,0 +1,37 @@
+// A handle on one process that stays bound to it (a pidfd): once opened, a signal
+// sent through it never reaches a later process that reuses the pid. Open the
+// handle first, then check that the process is the one meant; every later step
+// goes through the handle.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+
+#include "posix/posix.hpp"
+
+namespace rook {
+
+class ProcessHandle {
+public:
+    // Absent when no such process exists or the handle cannot be opened.
+    static std::optional<ProcessHandle> open(pid_t pid);
+
+    pid_t pid() const { return pid_; }
+
+    // False when the process has already ended or refuses the signal.
+    bool signal(int signal_number) const;
+
+    // True once the process has ended (also as an unreaped zombie) within `limit`.
+    bool ended_within(std::chrono::milliseconds limit) const;
+    bool has_ended() const { return ended_within(std::chrono::milliseconds{0}); }
+
+private:
+    ProcessHandle(posix::UniqueFd fd, pid_t pid) : fd_(std::move(fd)), pid_(pid) {}
+
+    posix::UniqueFd fd_;
+    pid_t pid_;
+};
+
+}  // namespace rook

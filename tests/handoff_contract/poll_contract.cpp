@@ -1,0 +1,125 @@
+// A poll with nothing to hand off to: no bubbling as a handoff child, no deferring
+// under the wrapper, and no duplicate refusal for a perch whose listener is gone.
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "handoff_integration/case_registry.hpp"
+#include "handoff_integration/child_run.hpp"
+#include "handoff_integration/file_ops.hpp"
+#include "handoff_integration/perch.hpp"
+#include "handoff_integration/program_under_test.hpp"
+#include "handoff_integration/sandbox.hpp"
+#include "harness/assertions.hpp"
+#include "support/support.hpp"
+
+namespace handoff_contract {
+
+using namespace handoff_integration;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Manifests under which no newer executable waits.
+enum class IdleManifest { none, own_directory, empty_install_dir };
+
+std::string_view describe(IdleManifest manifest) {
+    switch (manifest) {
+        case IdleManifest::none:
+            return "no manifest";
+        case IdleManifest::own_directory:
+            return "manifest naming the program's own directory";
+        case IdleManifest::empty_install_dir:
+            return "manifest naming a directory without rook.exe";
+    }
+    return "?";
+}
+
+tempdir::TempDir idle_home(IdleManifest manifest) {
+    tempdir::TempDir home = make_home();
+    if (manifest == IdleManifest::own_directory) {
+        write_file(manifest_path(home.path()), manifest_for(program_under_test().parent_path()));
+    } else if (manifest == IdleManifest::empty_install_dir) {
+        const fs::path empty = home.path() / "empty_install_dir";
+        make_directories(empty);
+        write_file(manifest_path(home.path()), manifest_for(empty));
+    }
+    return home;
+}
+
+process::RunResult poll_once(const fs::path& home, std::string_view agent_id,
+                             std::string_view marker_variable, bool psyche) {
+    process::Command command = sandbox_env(home);
+    if (!marker_variable.empty()) {
+        command.set_env(std::string(marker_variable), "1");
+    }
+    command.arg("poll").arg(std::string(agent_id)).arg("listen").arg("--once");
+    if (psyche) {
+        command.arg("--psyche");
+    }
+    command.arg("--pulse-interval").arg("1");
+    command.time_limit = std::chrono::seconds(20);
+    return run_child(command, "failed to run rook poll");
+}
+
+std::string streams(const process::RunResult& run) {
+    return "exit=" + std::to_string(run.exit_code) + " stderr='" + run.standard_error +
+           "' stdout='" + run.standard_output + "'";
+}
+
+}  // namespace
+
+INTEGRATION_CASE(handoff_child_bubbles_only_when_newer_executable_waits) {
+    for (const IdleManifest manifest : {IdleManifest::none, IdleManifest::own_directory}) {
+        const tempdir::TempDir home = idle_home(manifest);
+        const process::RunResult run =
+            poll_once(home.path(), "child-idle-test", "ROOK_HANDOFF_CHILD", false);
+        const std::string context = " (" + std::string(describe(manifest)) + "); " + streams(run);
+        harness::assert_not_contains(
+            run.standard_error, "HANDOFF_BUBBLE:",
+            "a handoff child with no newer executable waiting must not bubble" + context);
+        harness::assert_ne(run.exit_code, 42,
+                           "a handoff child with nothing to hand off must not exit 42" + context);
+    }
+}
+
+INTEGRATION_CASE(under_wrapper_defers_only_when_newer_executable_waits) {
+    for (const IdleManifest manifest :
+         {IdleManifest::own_directory, IdleManifest::empty_install_dir}) {
+        const tempdir::TempDir home = idle_home(manifest);
+        const process::RunResult run =
+            poll_once(home.path(), "wrapper-idle-test", "ROOK_UNDER_WRAPPER", true);
+        const std::string context = " (" + std::string(describe(manifest)) + "); " + streams(run);
+        harness::assert_not_contains(
+            run.standard_error, "HANDOFF_DEFER:",
+            "a poll under the wrapper with no newer executable waiting must not defer" + context);
+        harness::assert_ne(run.exit_code, 2,
+                           "a poll under the wrapper with nothing to hand off must not exit 2" +
+                               context);
+    }
+}
+
+// No process can have this id: it lies above the largest pid the kernel allows.
+INTEGRATION_CASE(duplicate_guard_ignores_perch_of_dead_listener) {
+    constexpr std::string_view agent_id = "dead-listener-test";
+    constexpr long dead_pid = 2147483647;
+    const tempdir::TempDir home = make_home();
+    const fs::path perch = home.path() / ".bix" / "rookery" / agent_id;
+    make_directories(perch / "inbox");
+    write_file(perch / "ready", "");
+    write_file(perch / "info.json", info_record(agent_id, dead_pid));
+
+    const process::RunResult run = poll_once(home.path(), agent_id, {}, false);
+    harness::assert_not_contains(
+        run.standard_error, "DUPLICATE:",
+        "a perch whose recorded listener is not running must not be refused as a duplicate; " +
+            streams(run));
+    harness::assert_ne(run.exit_code, 1,
+                       "a poll of a perch left by a dead listener must not exit 1; " +
+                           streams(run));
+}
+
+}  // namespace handoff_contract
