@@ -101,8 +101,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, Interruption,
                          testing::Values(InterruptCase{"sigint", SIGINT, "SIGINT"},
                                          InterruptCase{"sigterm", SIGTERM, "SIGTERM"},
                                          // The report names the signals it has words for.
-                                         InterruptCase{"sighup", SIGHUP, "signal 1"},
-                                         InterruptCase{"sigquit", SIGQUIT, "signal 3"}),
+                                         InterruptCase{"sighup", SIGHUP, "SIGHUP"},
+                                         InterruptCase{"sigquit", SIGQUIT, "SIGQUIT"}),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace
