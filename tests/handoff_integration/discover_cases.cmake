@@ -1,9 +1,14 @@
-# Writes one CTest test per case of the executable's listing:
-#   cmake -D EXECUTABLE=<handoff_integration> -D OUTPUT=<file> -P discover_cases.cmake
+# Writes one CTest test per case of an integration executable's listing, named
+# PREFIX.<case> (PREFIX defaults to handoff_integration) and labelled integration:
+#   cmake -D EXECUTABLE=<exe> -D OUTPUT=<file> [-D PREFIX=<prefix>] -P discover_cases.cmake
 # Every test runs its case alone and fails when the name selects nothing. A case the
 # listing marks "(ignored)" is reported as skipped by CTest.
 
 cmake_minimum_required(VERSION 3.25)
+
+if(NOT PREFIX)
+  set(PREFIX handoff_integration)
+endif()
 
 execute_process(COMMAND "${EXECUTABLE}" --list --format terse
   OUTPUT_VARIABLE listing
@@ -21,7 +26,7 @@ endif()
 set(script "")
 foreach(entry IN LISTS entries)
   string(REGEX REPLACE ": test( \\(ignored\\))?$" "" name "${entry}")
-  set(test "handoff_integration.${name}")
+  set(test "${PREFIX}.${name}")
   string(APPEND script
     "add_test([==[${test}]==] [==[${EXECUTABLE}]==] --fail-if-no-tests --exact [==[${name}]==])\n"
     "set_tests_properties([==[${test}]==] PROPERTIES TIMEOUT 300 LABELS integration)\n")
