@@ -10,7 +10,7 @@
 
 #include "rook/process_probe.hpp"
 #include "rook/psyche_wrapper.hpp"
-#include "sandbox.hpp"
+#include "rook_sandbox.hpp"
 #include "support/support.hpp"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "rook/process_probe.hpp"
-#include "sandbox.hpp"
+#include "rook_sandbox.hpp"
 #include "support/support.hpp"
 
 namespace {

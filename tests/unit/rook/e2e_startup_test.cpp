@@ -4,7 +4,7 @@
 
 #include <sys/stat.h>
 
-#include "sandbox.hpp"
+#include "rook_sandbox.hpp"
 #include "support/support.hpp"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "rook/printable.hpp"
 #include "rook/process_handle.hpp"
 #include "rook/rookery.hpp"
-#include "sandbox.hpp"
+#include "rook_sandbox.hpp"
 #include "support/support.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "rook/inbox_watch.hpp"
-#include "sandbox.hpp"
+#include "rook_sandbox.hpp"
 
 namespace {
 

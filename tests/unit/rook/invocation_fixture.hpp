@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "rook/invocation.hpp"
-#include "sandbox.hpp"
+#include "rook_sandbox.hpp"
 
 namespace rook_test {
 

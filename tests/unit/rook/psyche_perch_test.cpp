@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "rook/psyche_perch.hpp"
-#include "sandbox.hpp"
+#include "rook_sandbox.hpp"
 
 namespace {
 

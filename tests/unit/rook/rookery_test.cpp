@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "rook/rookery.hpp"
-#include "sandbox.hpp"
+#include "rook_sandbox.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sandbox.hpp"
+#include "rook_sandbox.hpp"
 
 #include <fstream>
 #include <stdexcept>
