@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -13,6 +12,8 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "posix/process_handle.hpp"
 
 namespace process::detail {
 
@@ -28,11 +29,6 @@ struct ChildPipes {
     Pipe output;
     Pipe error;
 };
-
-// Through syscall(): the glibc 2.36 header declares pidfd_open without C linkage.
-int open_pidfd(pid_t pid) {
-    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-}
 
 bool holds_nul(const std::string& text) {
     return text.find('\0') != std::string::npos;
@@ -176,7 +172,7 @@ std::variant<Child, SpawnError> Child::spawn(const Command& command) {
         return error;
     }
     Child child(pid, std::move(pipes.output.read), std::move(pipes.error.read));
-    child.exit_ = posix::UniqueFd(open_pidfd(pid));
+    child.exit_ = posix::open_pidfd(pid);
     if (!child.exit_) {
         return os_error(errno);
     }

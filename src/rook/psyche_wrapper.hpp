@@ -19,9 +19,11 @@
 #include <vector>
 
 #include "rook/invocation.hpp"
-#include "rook/process_handle.hpp"
+#include "posix/process_handle.hpp"
 
 namespace rook {
+
+using posix::ProcessHandle;
 
 inline constexpr std::string_view psyche_wrapper_command = "_psyche-wrapper";
 

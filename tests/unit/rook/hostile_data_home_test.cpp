@@ -16,7 +16,7 @@
 #include "rook/handoff_target.hpp"
 #include "rook/info_record.hpp"
 #include "rook/printable.hpp"
-#include "rook/process_handle.hpp"
+#include "posix/process_handle.hpp"
 #include "rook/rookery.hpp"
 #include "rook_sandbox.hpp"
 #include "support/support.hpp"
@@ -42,7 +42,7 @@ TEST(ProcessHandle, NeverSignalsAfterTheProcessWasReaped) {
         ::pause();
         ::_exit(0);
     }
-    const std::optional<rook::ProcessHandle> handle = rook::ProcessHandle::open(child);
+    const std::optional<posix::ProcessHandle> handle = posix::ProcessHandle::open(child);
     ASSERT_TRUE(handle);
     EXPECT_FALSE(handle->has_ended());
     ASSERT_TRUE(handle->signal(SIGTERM));

@@ -1,4 +1,4 @@
-#include "rook/process_handle.hpp"
+#include "posix/process_handle.hpp"
 
 #include <poll.h>
 #include <sys/syscall.h>
@@ -7,13 +7,17 @@
 #include <algorithm>
 #include <cerrno>
 
-namespace rook {
+namespace posix {
+
+UniqueFd open_pidfd(pid_t pid) {
+    return UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+}
 
 std::optional<ProcessHandle> ProcessHandle::open(pid_t pid) {
     if (pid < 1) {
         return std::nullopt;
     }
-    posix::UniqueFd fd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    UniqueFd fd = open_pidfd(pid);
     if (!fd) {
         return std::nullopt;
     }
@@ -41,4 +45,4 @@ bool ProcessHandle::ended_within(std::chrono::milliseconds limit) const {
     }
 }
 
-}  // namespace rook
+}  // namespace posix

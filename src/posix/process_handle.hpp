@@ -11,7 +11,11 @@
 
 #include "posix/posix.hpp"
 
-namespace rook {
+namespace posix {
+
+// A pidfd for `pid` (invalid when it cannot be opened). Through syscall(): the glibc
+// 2.36 header declares pidfd_open without C linkage.
+UniqueFd open_pidfd(pid_t pid);
 
 class ProcessHandle {
 public:
@@ -34,4 +38,4 @@ private:
     pid_t pid_;
 };
 
-}  // namespace rook
+}  // namespace posix
