@@ -7,6 +7,9 @@
 PRESET ?= default
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
+# Tests mostly wait on their programs and time limits, not on a core: twice as many
+# as there are cores keep both busy. The sanitizer presets, slower per test, use JOBS.
+TEST_JOBS ?= $(shell echo $$(( $$(nproc) * 2 )))
 ARGS   ?=
 CTEST_ARGS ?= -LE whole_suite
 
@@ -17,7 +20,7 @@ run: configure-main
 	$(BUILD)/tests/handoff_integration/handoff_integration --fail-if-no-tests $(ARGS)
 
 test: build
-	ctest --preset $(PRESET) -j $(JOBS) $(CTEST_ARGS)
+	ctest --preset $(PRESET) -j $(TEST_JOBS) $(CTEST_ARGS)
 
 build: configure
 	cmake --build --preset $(PRESET)
@@ -36,10 +39,10 @@ deps-test:
 	@scripts/ensure-deps.sh --tests
 
 asan:
-	$(MAKE) test PRESET=asan
+	$(MAKE) test PRESET=asan TEST_JOBS=$(JOBS)
 
 tsan:
-	$(MAKE) test PRESET=tsan
+	$(MAKE) test PRESET=tsan TEST_JOBS=$(JOBS)
 
 format:
 	git ls-files '*.cpp' '*.hpp' | xargs clang-format -i

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Runs integration executables one after another and judges their verdicts together
+"""Runs integration executables side by side and judges their verdicts together
 against one expected table.
 
 usage: check_variant.py EXPECTED_TABLE EXECUTABLE... [-- HARNESS_ARG...]
@@ -28,7 +28,9 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
+from concurrent.futures import ThreadPoolExecutor
 from dataclasses import dataclass, field
 
 RUN_BOUND_SECONDS = 240
@@ -91,27 +93,55 @@ class Run:
     stderr: str
 
 
-def no_core_files():
-    # A variant that crashes must not leave a core file in the working directory.
-    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+class LiveRuns:
+    """The runs going on now. A signal that ends the check is passed on to them, so
+    that they clean up after themselves and end before their directories are removed."""
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.children = set()
+        self.ended_by = None
+
+    def start(self, command, environment):
+        with self.lock:
+            # A session of its own, so that a run that overstays its bound is killed whole.
+            child = subprocess.Popen(command, env=environment, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, start_new_session=True)
+            self.children.add(child)
+            if self.ended_by is not None:
+                signal_group(child, self.ended_by)
+        return child
+
+    def finished(self, child):
+        with self.lock:
+            self.children.discard(child)
+
+    def pass_on(self, signum, _frame):
+        with self.lock:
+            self.ended_by = signum
+            for child in self.children:
+                signal_group(child, signum)
 
 
-def run_suite(command, scratch):
+def signal_group(child, signum):
+    try:
+        os.killpg(child.pid, signum)
+    except ProcessLookupError:
+        pass
+
+
+def run_suite(live, command, scratch):
     environment = dict(os.environ, TMPDIR=scratch)
-    # A session of its own, so that a run that overstays its bound is killed whole.
-    child = subprocess.Popen(command, env=environment, stdout=subprocess.PIPE,
-                             stderr=subprocess.PIPE, start_new_session=True,
-                             preexec_fn=no_core_files)
+    child = live.start(command, environment)
     try:
         out, err = child.communicate(timeout=RUN_BOUND_SECONDS)
         exit_code = child.returncode
     except subprocess.TimeoutExpired:
-        try:
-            os.killpg(child.pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
+        signal_group(child, signal.SIGKILL)
         out, err = child.communicate()
         exit_code = f"killed after {RUN_BOUND_SECONDS} s"
+    finally:
+        live.finished(child)
     cases, failures, finished = read_events(out.decode("utf-8", "replace"))
     return Run(command[0], exit_code, cases, failures, finished, err.decode("utf-8", "replace"))
 
@@ -209,12 +239,12 @@ def clean_up(scratch):
     shutil.rmtree(scratch, ignore_errors=True)
 
 
-def run_checked(executable, harness_args):
+def run_checked(live, executable, harness_args):
     """One executable's run, and what it left behind."""
     scratch = tempfile.mkdtemp(prefix="rook-fault-run-")
     try:
         command = [executable, "--format", "json", "--color", "never", *harness_args]
-        run = run_suite(command, scratch)
+        run = run_suite(live, command, scratch)
         stragglers = processes_mentioning(scratch)
         return run, leftover_problems(scratch, stragglers)
     finally:
@@ -231,12 +261,22 @@ def main(argv):
         sys.exit(__doc__)
     table_path, executables = arguments[0], arguments[1:]
     table = parse_table(table_path)
-    runs = []
-    problems = []
-    for executable in executables:
-        run, leftovers = run_checked(executable, harness_args)
-        runs.append(run)
-        problems += leftovers
+    # A variant that crashes must not leave a core file in the working directory. Set
+    # here, before any thread starts, and inherited by every run.
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+    live = LiveRuns()
+    for signum in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(signum, live.pass_on)
+    # The runs mostly wait on their programs' time limits, so they wait together; each
+    # has its own scratch directory.
+    with ThreadPoolExecutor(max_workers=len(executables)) as pool:
+        outcomes = list(pool.map(lambda path: run_checked(live, path, harness_args),
+                                 executables))
+    if live.ended_by is not None:
+        print(f"interrupted by {signal.Signals(live.ended_by).name}; the runs were ended")
+        return 128 + live.ended_by
+    runs = [run for run, _ in outcomes]
+    problems = [problem for _, leftovers in outcomes for problem in leftovers]
     problems = verdict_problems(table, runs) + problems
     for note in table.notes:
         print(f"note: {note}")
