@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "harness/options.hpp"
+#include "options_with.hpp"
 
 namespace {
 
@@ -24,12 +25,6 @@ struct ValidLine {
 
     friend void PrintTo(const ValidLine& param, std::ostream* out) { *out << param.name; }
 };
-
-Options with(void (*change)(Options&)) {
-    Options options;
-    change(options);
-    return options;
-}
 
 class ValidCommandLine : public testing::TestWithParam<ValidLine> {};
 

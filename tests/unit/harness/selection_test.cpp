@@ -8,6 +8,7 @@
 
 #include "demo_table.hpp"
 #include "harness/selection.hpp"
+#include "options_with.hpp"
 
 namespace {
 
@@ -45,12 +46,6 @@ struct SelectionCase {
 
     friend void PrintTo(const SelectionCase& param, std::ostream* out) { *out << param.name; }
 };
-
-Options with(void (*change)(Options&)) {
-    Options options;
-    change(options);
-    return options;
-}
 
 class Selecting : public testing::TestWithParam<SelectionCase> {};
 
