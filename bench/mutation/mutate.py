@@ -133,6 +133,12 @@ class Children:
             env: dict | None = None) -> Outcome:
         output = self.log_dir / f"{name}.out"
         errors = output if name.endswith("build") else self.log_dir / f"{name}.err"
+        # Each step gets a temporary folder of its own, emptied after it whatever the
+        # step left there (a suite ended by SIGKILL cannot clean up).
+        scratch_tmp = self.log_dir.parent / "tmp"
+        shutil.rmtree(scratch_tmp, ignore_errors=True)
+        scratch_tmp.mkdir(parents=True)
+        env = dict(os.environ if env is None else env, TMPDIR=str(scratch_tmp))
         started = time.monotonic()
         with output.open("wb") as out, open(os.devnull if errors == output else errors, "wb") as err:
             process = subprocess.Popen(argv, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
@@ -148,6 +154,7 @@ class Children:
                 with signals_held():
                     self._end_group(process)
                     self.sweep()
+                    shutil.rmtree(scratch_tmp, ignore_errors=True)
         return Outcome(status, timed_out, time.monotonic() - started, output)
 
     @staticmethod
@@ -248,13 +255,14 @@ class ScratchBuild:
     def prepare(self) -> None:
         print(f"syncing {self.scratch} from {self.source}", flush=True)
         sync_tree(self.source, self.scratch)
-        if not (self.build / "build.ninja").exists():
-            # The default preset's settings; warnings stay warnings so that a mutant
-            # that only draws one is still judged.
-            self._checked("configure", ["cmake", "--preset", self.args.preset, "-B",
-                                        str(self.build), "-DBUILD_TESTING=ON",
-                                        "-DROOK_WERROR=OFF", "-DROOK_EXE="],
-                          cwd=self.scratch)
+        # The default preset's settings. Warnings stay warnings, so that a mutant that
+        # only draws one is still judged; one object per source, so that a mutant
+        # recompiles its own file only (unless --unity).
+        self._checked("configure", ["cmake", "--preset", self.args.preset, "-B",
+                                    str(self.build), "-DBUILD_TESTING=ON", "-DROOK_WERROR=OFF",
+                                    f"-DROOK_UNITY_BUILD={'ON' if self.args.unity else 'OFF'}",
+                                    "-DROOK_EXE="],
+                      cwd=self.scratch)
         targets = ["rook_exe"] + [name for name, _ in SUITES] + self.unit_targets()
         self._checked("first-build", self.build_command(targets))
 
@@ -499,6 +507,9 @@ def parse_args(argv: list[str]) -> argparse.Namespace:
                              "real_fault<TAB>reason")
     parser.add_argument("--json", action="store_true", help="--summary as JSON")
     parser.add_argument("--preset", default="default", help="configure preset (default: default)")
+    parser.add_argument("--unity", action="store_true",
+                        help="build the scratch tree as unity sources, as the project does "
+                             "by default (a faster first build, slower mutants)")
     parser.add_argument("--jobs", type=int, default=2, help="build parallelism (default: 2)")
     parser.add_argument("--build-timeout", type=float, default=600,
                         help="bound of one mutant's build in seconds (default: 600)")
