@@ -1,6 +1,7 @@
 """Unit tests of the pure parts of the mutation tool: python3 -m unittest (in this folder)."""
 
 import json
+import os
 import tempfile
 import unittest
 from pathlib import Path
@@ -143,6 +144,28 @@ class Sampling(unittest.TestCase):
         for expression in ("colour=red", "operator=rename", "file="):
             with self.subTest(expression=expression), self.assertRaises(mutate.SetupError):
                 mutate.parse_filters([expression])
+
+
+class ChildProcesses(unittest.TestCase):
+    """A step's whole process group, and whatever it detached, ends with the step."""
+
+    def setUp(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        self.children = mutate.Children(Path(folder.name) / "logs")
+
+    def test_a_step_past_its_bound_is_ended_with_its_group(self):
+        outcome = self.children.run("hang", ["sh", "-c", "sleep 30 & sleep 30"], timeout=0.5)
+        self.assertTrue(outcome.timed_out)
+        self.assertLess(outcome.seconds, 10)
+        self.assertEqual(mutate._children_of(os.getpid()), [])
+
+    def test_a_detached_descendant_is_ended_after_the_step(self):
+        outcome = self.children.run("detach", ["sh", "-c", "setsid sleep 30 & echo $!"],
+                                    timeout=10)
+        self.assertEqual((outcome.status, outcome.timed_out), (0, False))
+        detached = int(outcome.output.read_text())
+        self.assertFalse(Path(f"/proc/{detached}").exists())
 
 
 def record(mutant, verdict, operator="swap_bool", file="a.cpp", **extra):
