@@ -13,6 +13,7 @@ from __future__ import annotations
 import argparse
 import contextlib
 import ctypes
+import difflib
 import fnmatch
 import json
 import os
@@ -69,11 +70,12 @@ def enumerate_sites(root: Path, patterns: list[str]) -> list[Site]:
 
 
 def parse_filters(expressions: list[str]) -> dict[str, list[str]]:
-    filters: dict[str, list[str]] = {"file": [], "operator": []}
+    filters: dict[str, list[str]] = {"file": [], "operator": [], "id": []}
     for expression in expressions:
         key, _, value = expression.partition("=")
         if key not in filters or not value:
-            raise SetupError(f"--filter takes file=GLOB or operator=NAME, not {expression!r}")
+            raise SetupError(
+                f"--filter takes file=GLOB, operator=NAME or id=ID, not {expression!r}")
         if key == "operator" and value not in OPERATORS:
             raise SetupError(f"unknown operator {value!r}; known: {', '.join(OPERATORS)}")
         filters[key].append(value)
@@ -88,11 +90,20 @@ def select_sites(sites: list[Site], filters: dict[str, list[str]],
         if (not filters["file"] or any(fnmatch.fnmatch(s.file, g) or fnmatch.fnmatch(
             Path(s.file).name, g) for g in filters["file"]))
         and (not filters["operator"] or s.operator in filters["operator"])
+        and (not filters["id"] or s.id in filters["id"])
     ]
     if sample is not None and sample < len(chosen):
         picked = set(random.Random(seed).sample(range(len(chosen)), sample))
         chosen = [s for i, s in enumerate(chosen) if i in picked]
     return chosen
+
+
+def site_diff(root: Path, site: Site) -> str:
+    text = (root / site.file).read_text(encoding="utf-8", errors="surrogateescape")
+    lines = difflib.unified_diff(text.splitlines(keepends=True),
+                                 site.apply(text).splitlines(keepends=True),
+                                 f"a/{site.file}", f"b/{site.file}", n=2)
+    return f"# {site.id}\n" + "".join(lines)
 
 
 # --- child processes -------------------------------------------------------------------
@@ -497,10 +508,13 @@ def parse_args(argv: list[str]) -> argparse.Namespace:
     parser.add_argument("--output", type=Path,
                         help="results, one JSON line per mutant (default: WORK/results.jsonl)")
     parser.add_argument("--filter", action="append", default=[], metavar="KEY=VALUE",
-                        help="file=GLOB or operator=NAME; repeat: any value of a key, all keys")
+                        help="file=GLOB, operator=NAME or id=ID; repeat: any value of a key, all keys")
     parser.add_argument("--seed", type=int, default=0)
     parser.add_argument("--sample", type=int, help="run K of the selected sites, chosen by --seed")
     parser.add_argument("--list", action="store_true", help="print the selected sites and stop")
+    parser.add_argument("--diff", action="store_true",
+                        help="print each selected mutant as a unified diff and stop "
+                             "(with --filter or --sample, to read survivors)")
     parser.add_argument("--summary", action="store_true", help="summarise --output and stop")
     parser.add_argument("--verdicts", type=Path,
                         help="hand judgments of survivors: id<TAB>equivalent|unspecified|"
@@ -542,9 +556,10 @@ def main(argv: list[str]) -> int:
             return 0
         sites = enumerate_sites(args.source, args.sources)
         chosen = select_sites(sites, parse_filters(args.filter), args.seed, args.sample)
-        if args.list:
+        if args.list or args.diff:
             for site in chosen:
-                print(f"{site.id}\t{site.original!r} -> {site.replacement!r}")
+                print(site_diff(args.source, site) if args.diff else
+                      f"{site.id}\t{site.original!r} -> {site.replacement!r}")
             print(f"{len(chosen)} of {len(sites)} sites", file=sys.stderr)
             return 0
         return run_mutants(args, chosen)
