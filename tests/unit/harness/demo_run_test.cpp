@@ -76,7 +76,7 @@ TEST(DemoListing, ListsEveryCaseInTableOrder) {
               "throws_non_standard: test\n"
               "throws_runtime_error: test\n"
               "\n"
-              "12 tests, 0 benchmarks\n");
+              "12 tests\n");
 }
 
 struct ListingCase {
@@ -103,11 +103,11 @@ INSTANTIATE_TEST_SUITE_P(
         ListingCase{"filters",
                     {"throws", "adds"},
                     "adds_numbers: test\nthrows_non_standard: test\nthrows_runtime_error: test\n"
-                    "\n3 tests, 0 benchmarks\n"},
+                    "\n3 tests\n"},
         ListingCase{"exact_and_skip",
                     {"--exact", "adds_numbers", "throws_runtime_error", "throws", "--skip",
                      "throws_runtime_error"},
-                    "adds_numbers: test\n\n1 tests, 0 benchmarks\n"},
+                    "adds_numbers: test\n\n1 tests\n"},
         ListingCase{
             "ignored_only_terse",
             {"--ignored", "-q"},
@@ -165,7 +165,7 @@ TEST(DemoRun, ReportsEveryOutcomeAndGoesOnAfterFailures) {
                                  "\ntest result: FAILED. 4 passed; 5 failed; 3 ignored; 0 filtered "
                                  "out; finished in #.#s\n"))
         << run.out;
-    EXPECT_EQ(lines.back(), "4 passed, 5 failed, 3 skipped");
+    EXPECT_EQ(lines.back(), "4 passed, 5 failed, 3 ignored");
 }
 
 struct StatusCase {
@@ -197,20 +197,20 @@ INSTANTIATE_TEST_SUITE_P(
     Demo, DemoExitStatus,
     testing::Values(
         StatusCase{
-            "all_selected_pass", {"adds", "expects_any"}, 0, "2 passed, 0 failed, 0 skipped"},
-        StatusCase{"a_failure", {"adds", "throws_runtime"}, 101, "1 passed, 1 failed, 0 skipped"},
-        StatusCase{"nothing_selected", {"no_such_case"}, 0, "0 passed, 0 failed, 0 skipped"},
+            "all_selected_pass", {"adds", "expects_any"}, 0, "2 passed, 0 failed, 0 ignored"},
+        StatusCase{"a_failure", {"adds", "throws_runtime"}, 101, "1 passed, 1 failed, 0 ignored"},
+        StatusCase{"nothing_selected", {"no_such_case"}, 0, "0 passed, 0 failed, 0 ignored"},
         StatusCase{"nothing_selected_strict",
                    {"no_such_case", "--fail-if-no-tests"},
                    4,
-                   "0 passed, 0 failed, 0 skipped"},
+                   "0 passed, 0 failed, 0 ignored"},
         StatusCase{"an_ignored_case_is_a_selection",
                    {"--exact", "ignored_with_reason", "--fail-if-no-tests"},
                    0,
-                   "0 passed, 0 failed, 1 skipped"},
-        StatusCase{"only_ignored", {"--ignored"}, 0, "2 passed, 0 failed, 0 skipped"},
-        StatusCase{"ignored_too", {"--include-ignored"}, 101, "6 passed, 5 failed, 1 skipped"},
-        StatusCase{"one_thread", {"--test-threads", "1"}, 101, "4 passed, 5 failed, 3 skipped"},
+                   "0 passed, 0 failed, 1 ignored"},
+        StatusCase{"only_ignored", {"--ignored"}, 0, "2 passed, 0 failed, 0 ignored"},
+        StatusCase{"ignored_too", {"--include-ignored"}, 101, "6 passed, 5 failed, 1 ignored"},
+        StatusCase{"one_thread", {"--test-threads", "1"}, 101, "4 passed, 5 failed, 3 ignored"},
         StatusCase{
             "unknown_option", {"--frobnicate"}, 2, "error: unrecognized option '--frobnicate'\n"},
         StatusCase{"bad_thread_count",
@@ -286,7 +286,7 @@ TEST(DemoRun, TerseShowsOneCharacterPerCase) {
     std::string marks = lines[1];
     std::sort(marks.begin(), marks.end());
     EXPECT_EQ(marks, "....FFFFFiii");
-    EXPECT_EQ(lines.back(), "4 passed, 5 failed, 3 skipped");
+    EXPECT_EQ(lines.back(), "4 passed, 5 failed, 3 ignored");
     EXPECT_FALSE(contains(run.out, "test adds_numbers ... ok"));
 }
 
@@ -337,7 +337,7 @@ TEST(DemoJson, WritesOneEventPerLine) {
     json last = events.back();
     last.erase("exec_time");
     EXPECT_EQ(last, json::parse(R"({"type":"suite","event":"failed","passed":4,"failed":5,
-                                   "ignored":3,"measured":0,"filtered_out":0})"));
+                                   "cancelled":0,"ignored":3,"measured":0,"filtered_out":0})"));
 
     std::map<std::string, std::vector<std::string>> seen;
     for (const json& event : events) {
@@ -446,7 +446,7 @@ TEST(SlowDemo, CountsEveryOutcome) {
     EXPECT_EQ(run.exit_code, 101);
     auto lines = lines_of(run.out);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "4 passed, 2 failed, 1 skipped");
+    EXPECT_EQ(lines.back(), "4 passed, 2 failed, 1 ignored");
     EXPECT_TRUE(
         has_line(run.out, "test interrupt_waits_for_stop ... ignored, runs until interrupted"));
 }
