@@ -353,6 +353,12 @@ std::vector<std::string_view> arguments(int argc, char** argv) {
     return args;
 }
 
+int usage_error(const std::string& program, const std::string& message) {
+    std::cerr << "error: " << message << "\n"
+              << "Run '" << program << " --help' for the options.\n";
+    return exit_usage_error;
+}
+
 // The version of the project this executable belongs to.
 constexpr std::string_view version = HARNESS_VERSION;
 
@@ -377,9 +383,7 @@ int run_main(std::span<const TestDescriptor> cases, const ProgramUnderTest& prog
     std::vector<std::string_view> args = arguments(argc, argv);
     auto parsed = parse_options(args);
     if (auto* error = std::get_if<UsageError>(&parsed)) {
-        std::cerr << "error: " << error->message << "\n"
-                  << "Run '" << program << " --help' for the options.\n";
-        return exit_usage_error;
+        return usage_error(program, error->message);
     }
     const Options& options = std::get<Options>(parsed);
     if (options.help) {
@@ -401,8 +405,11 @@ int run_main(std::span<const TestDescriptor> cases, const ProgramUnderTest& prog
     }
     auto chosen = choose_program(program_choice, options.program);
     if (auto* problem = std::get_if<ProgramProblem>(&chosen)) {
+        if (problem->usage_error) {
+            return usage_error(program, problem->message);
+        }
         std::cerr << "error: " << problem->message << "\n";
-        return problem->usage_error ? exit_usage_error : exit_run_broken;
+        return exit_run_broken;
     }
     try {
         return run_selected(selection, options, program, std::get<std::filesystem::path>(chosen));
