@@ -141,14 +141,16 @@ public:
         std::sort(cases.begin(), cases.end(),
                   [](const auto* a, const auto* b) { return a->test->name < b->test->name; });
 
+        // Unfinished cases are errors: a consumer counting errors and failures must
+        // not see a clean run in a report the run never finished.
         std::size_t errors = unfinished.size();
         std::size_t failures = 0;
         std::size_t skipped = 0;
-        for (const CaseResult* result : results_pointers(cases)) {
-            errors += ended_in_error(*result) ? 1 : 0;
-            failures += result->status == CaseStatus::failed && !ended_in_error(*result) ? 1 : 0;
-            skipped += result->status == CaseStatus::ignored ||
-                               result->status == CaseStatus::cancelled
+        for (const CaseResult& result : results_) {
+            errors += ended_in_error(result) ? 1 : 0;
+            failures += result.status == CaseStatus::failed && !ended_in_error(result) ? 1 : 0;
+            skipped += result.status == CaseStatus::ignored ||
+                               result.status == CaseStatus::cancelled
                            ? 1
                            : 0;
         }
@@ -171,17 +173,6 @@ public:
     }
 
 private:
-    // The counted cases: unfinished ones are counted as errors apart.
-    static std::vector<const CaseResult*> results_pointers(std::vector<const CaseResult*>& all) {
-        std::vector<const CaseResult*> counted;
-        for (const CaseResult* result : all) {
-            if (result->cancel_reason != unfinished_message) {
-                counted.push_back(result);
-            }
-        }
-        return counted;
-    }
-
     std::vector<CaseResult> unfinished_cases() const {
         std::vector<CaseResult> unfinished;
         for (const TestDescriptor* test : start_.to_run) {
