@@ -16,13 +16,17 @@
 
 namespace harness {
 
+// what() ends at the first NUL byte, as any C string does; message() keeps every
+// byte of the message, whatever a child printed into it.
 class AssertionFailure : public std::runtime_error {
 public:
     AssertionFailure(std::string message, std::source_location where)
-        : std::runtime_error(std::move(message)), where_(where) {}
+        : std::runtime_error(message), message_(std::move(message)), where_(where) {}
+    const std::string& message() const { return message_; }
     const std::source_location& where() const { return where_; }
 
 private:
+    std::string message_;
     std::source_location where_;
 };
 

@@ -1,4 +1,5 @@
-// What a running case may ask of the harness: the safety bound for child runs that
+// What a running case may ask of the harness: the program under test (empty outside a
+// run or for a table that names none), the safety bound for child runs that
 // set no limit of their own, the stop token that fires when the run is
 // interrupted, the registry of the process groups its runs start, and the log its
 // child runs are recorded in for the report. Outside a harness worker the defaults
@@ -7,6 +8,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <stop_token>
 #include <vector>
@@ -24,6 +26,7 @@ struct CaseContext {
     std::stop_token stop;
     ChildRunLog* child_runs = nullptr;  // the running case's own log
     process::GroupRegistry* groups = nullptr;
+    std::filesystem::path program_under_test;
 };
 
 const CaseContext& current_case();

@@ -29,7 +29,7 @@ std::optional<CaseFailure> run_body(const TestDescriptor& test) {
     try {
         return call_adapter(test);
     } catch (const AssertionFailure& failure) {
-        return CaseFailure{failure.what(), position_of(failure.where())};
+        return CaseFailure{failure.message(), position_of(failure.where())};
     } catch (const std::exception& error) {
         return CaseFailure{error.what(), std::nullopt};
     } catch (...) {

@@ -1,5 +1,7 @@
 // What became of one case: passed, failed with a message (and the position of the
-// assertion that failed, when an assertion did), or ignored with an optional reason;
+// assertion that failed, when an assertion did), ignored with an optional reason, or
+// cancelled: cut off by the end of the run (an interrupt, a lost report) or never
+// started, which says nothing about the program under test;
 // and how that is decided. A failure is an adapter message, an AssertionFailure
 // (with its position) or any other exception (its what()). An expected failure
 // inverts the verdict as a "should panic" test does: the case passes only when its
@@ -29,15 +31,16 @@ struct CaseFailure {
     std::optional<SourcePosition> where;  // set when an assertion failed
 };
 
-enum class CaseStatus { passed, failed, ignored };
+enum class CaseStatus { passed, failed, ignored, cancelled };
 
 struct CaseResult {
     const TestDescriptor* test = nullptr;
     CaseStatus status = CaseStatus::passed;
-    std::optional<CaseFailure> failure;             // only for failed
+    std::optional<CaseFailure> failure;             // failed; cancelled when cut off
     std::optional<std::string_view> ignore_reason;  // only for ignored
     std::chrono::steady_clock::duration duration{};
     std::vector<ChildRunRecord> child_runs;  // in the order they ended
+    std::string cancel_reason;               // only for cancelled
 };
 
 // A failed case one of whose children a foreign signal ended (see

@@ -1,5 +1,6 @@
 #include "harness/harness.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 
 #include "harness/interrupts.hpp"
 #include "harness/options.hpp"
+#include "harness/program_choice.hpp"
 #include "harness/reporter.hpp"
 #include "harness/run_guard.hpp"
 #include "harness/runner.hpp"
@@ -29,10 +31,28 @@
 namespace harness {
 namespace {
 
-constexpr int exit_all_passed = 0;
-constexpr int exit_usage_error = 2;
-constexpr int exit_case_failed = 101;
-constexpr int exit_no_tests = 4;
+// Why writing to standard output fails. The stream keeps no error number; one more
+// byte straight to the descriptor (harmless to an output that is already broken)
+// shows it.
+std::string standard_output_error() {
+    ssize_t written = -1;
+    do {
+        written = ::write(STDOUT_FILENO, "\n", 1);
+    } while (written < 0 && errno == EINTR);
+    return std::generic_category().message(written < 0 ? errno : EIO);
+}
+
+// Flushes `what` (the listing, the help text) to standard output; false, having
+// said why, when it could not be written.
+bool written_out(std::string_view what) {
+    std::cout.flush();
+    if (std::cout) {
+        return true;
+    }
+    std::cerr << "error: " << what
+              << " could not be written to standard output: " << standard_output_error() << "\n";
+    return false;
+}
 
 std::string program_name(int argc, char** argv) {
     if (argc < 1 || argv[0] == nullptr) {
@@ -49,9 +69,18 @@ SuiteSummary summarize(const Selection& selection, const RunOutcome& outcome) {
         summary.ignored += planned.run ? 0 : 1;
     }
     for (const CaseResult& result : outcome.results) {
-        (result.status == CaseStatus::passed ? summary.passed : summary.failed) += 1;
+        switch (result.status) {
+            case CaseStatus::passed:
+                ++summary.passed;
+                break;
+            case CaseStatus::cancelled:
+                ++summary.cancelled;
+                break;
+            default:
+                ++summary.failed;
+        }
     }
-    summary.not_started = outcome.not_started;
+    summary.cancelled += outcome.not_started.size();
     return summary;
 }
 
@@ -59,7 +88,7 @@ void report_ignored(const Selection& selection, Reporter& reporter) {
     for (const PlannedCase& planned : selection.cases) {
         if (!planned.run) {
             reporter.case_finished(CaseResult{
-                planned.test, CaseStatus::ignored, std::nullopt, planned.ignore_reason, {}, {}});
+                planned.test, CaseStatus::ignored, std::nullopt, planned.ignore_reason, {}, {}, {}});
         }
     }
 }
@@ -75,7 +104,7 @@ std::vector<const TestDescriptor*> cases_to_run(const Selection& selection) {
 }
 
 // The console's reporter, and beside it that of --logfile; nothing when the file
-// cannot be written (said on standard error).
+// cannot be opened (said on standard error).
 std::unique_ptr<Reporter> reporters_for(const Options& options, const std::string& program) {
     ReportDetail detail{options.report_time, options.show_output};
     std::unique_ptr<Reporter> console = make_reporter(
@@ -93,16 +122,18 @@ std::unique_ptr<Reporter> reporters_for(const Options& options, const std::strin
                              std::move(std::get<std::unique_ptr<Reporter>>(file)));
 }
 
-std::vector<const TestDescriptor*> ordered_cases(const Selection& selection,
-                                                 const Options& options) {
-    std::vector<const TestDescriptor*> cases = cases_to_run(selection);
+// The cases to run in the order they start, with the shuffle seed when shuffled.
+SuiteStart planned_start(const Selection& selection, const Options& options,
+                         const std::filesystem::path& program) {
+    SuiteStart start{selection.cases.size(), cases_to_run(selection), program.string(), {}};
     if (options.shuffle) {
         std::uint64_t seed = options.shuffle_seed.value_or(std::random_device{}());
         std::cerr << "shuffling the cases with seed " << seed << " (replay: --shuffle-seed " << seed
                   << ")\n";
-        shuffle_cases(cases, seed);
+        shuffle_cases(start.to_run, seed);
+        start.shuffle_seed = seed;
     }
-    return cases;
+    return start;
 }
 
 // Says on standard error that nothing was selected; true when that fails the run.
@@ -117,13 +148,14 @@ bool nothing_selected(const Selection& selection, const Options& options) {
     return options.fail_if_no_tests;
 }
 
-// Passes the runner's events to the reporter and flushes the report after each, so
-// that a report which can no longer be written stops the run as an interrupt does:
-// a green status must never stand for a report nobody received.
+// Passes the runner's events to the reporter and checks the report after each, so
+// that a report which can no longer be written, to standard output or to the file,
+// stops the run as an interrupt does: a green status must never stand for a report
+// nobody received. Cases the stop cut off are reported cancelled, with its cause.
 class CheckedReport final : public RunListener {
 public:
-    CheckedReport(Reporter& reporter, std::ostream& out, std::stop_source on_loss)
-        : reporter_(reporter), out_(out), on_loss_(std::move(on_loss)) {}
+    CheckedReport(Reporter& reporter, std::stop_source on_loss, const InterruptWatcher& watcher)
+        : reporter_(reporter), on_loss_(std::move(on_loss)), watcher_(watcher) {}
 
     void case_started(const TestDescriptor& test) override {
         reporter_.case_started(test);
@@ -134,42 +166,56 @@ public:
         check();
     }
     void case_finished(const CaseResult& result) override {
-        reporter_.case_finished(result);
+        if (result.status != CaseStatus::cancelled) {
+            reporter_.case_finished(result);
+        } else {
+            CaseResult cancelled = result;
+            cancelled.cancel_reason = "cut off: " + cause();
+            reporter_.case_finished(cancelled);
+        }
         check();
+    }
+
+    // Reports the cases the stop kept from starting.
+    void not_started(std::span<const TestDescriptor* const> cases) {
+        for (const TestDescriptor* test : cases) {
+            CaseResult result{test, CaseStatus::cancelled, std::nullopt, std::nullopt, {}, {}, {}};
+            result.cancel_reason = "not started: " + cause();
+            reporter_.case_finished(result);
+            check();
+        }
     }
 
     void check() {
         if (lost_) {
             return;
         }
-        out_.flush();
-        if (!out_) {
-            lost_ = true;
-            error_number_ = reason_of_loss();
+        std::cout.flush();
+        if (!std::cout) {
+            lost_ = "standard output: " + standard_output_error();
+        } else {
+            lost_ = reporter_.write_error();
+        }
+        if (lost_) {
             on_loss_.request_stop();
         }
     }
 
-    bool lost() const { return lost_; }
-
-    // The stream keeps no error number; one more byte straight to the descriptor
-    // (harmless to a report that is already broken) shows why writing fails.
-    static int reason_of_loss() {
-        ssize_t written = -1;
-        do {
-            written = ::write(STDOUT_FILENO, "\n", 1);
-        } while (written < 0 && errno == EINTR);
-        return written < 0 ? errno : EIO;
-    }
-
-    int error_number() const { return error_number_; }
+    // What could not be written and why, once something could not.
+    const std::optional<std::string>& lost() const { return lost_; }
 
 private:
+    std::string cause() const {
+        if (auto signal_number = watcher_.received()) {
+            return "interrupted by " + signal_name(*signal_number);
+        }
+        return lost_ ? "the report could not be written" : "the run was stopped";
+    }
+
     Reporter& reporter_;
-    std::ostream& out_;
     std::stop_source on_loss_;
-    bool lost_ = false;
-    int error_number_ = 0;
+    const InterruptWatcher& watcher_;
+    std::optional<std::string> lost_;
 };
 
 std::filesystem::path configured_temp_base() {
@@ -236,94 +282,140 @@ private:
     bool restored_ = false;
 };
 
-int run_selected(const Selection& selection, const Options& options, const std::string& program) {
+int run_selected(const Selection& selection, const Options& options, const std::string& program,
+                 const std::filesystem::path& program_under_test) {
     auto started_at = std::chrono::steady_clock::now();
     std::unique_ptr<Reporter> reporter = reporters_for(options, program);
     if (!reporter) {
-        return exit_usage_error;
+        return exit_run_broken;
     }
     std::optional<RunDirectory> run_directory = RunDirectory::create();
     if (!run_directory) {
-        return exit_case_failed;
+        return exit_run_broken;
     }
     auto started_guard = RunGuard::start(run_directory->path());
     if (auto* error = std::get_if<std::error_code>(&started_guard)) {
         std::cerr << "error: cannot start the watcher that cleans up after the run: "
                   << error->message() << "\n";
-        return exit_case_failed;
+        return exit_run_broken;
     }
     std::unique_ptr<RunGuard> guard = std::get<std::unique_ptr<RunGuard>>(std::move(started_guard));
 
-    // A closed reader of the report shows up as a failed write, not as a silent death.
-    signal(SIGPIPE, SIG_IGN);
     // Before any thread exists, so that every thread inherits the mask.
     BlockedInterrupts blocked;
     std::stop_source interrupt;
     InterruptWatcher watcher(interrupt);
-    CheckedReport report(*reporter, std::cout, interrupt);
+    CheckedReport report(*reporter, interrupt, watcher);
 
-    reporter->suite_started(selection.cases.size());
+    const SuiteStart start = planned_start(selection, options, program_under_test);
+    reporter->suite_started(start);
+    report.check();
     report_ignored(selection, *reporter);
     report.check();
     RunSettings settings{options.test_threads.value_or(0),
-                         CaseContext{options.run_timeout, interrupt.get_token(), nullptr, guard.get()},
+                         CaseContext{options.run_timeout, interrupt.get_token(), nullptr,
+                                     guard.get(), program_under_test},
                          long_run_threshold};
-    RunOutcome outcome = run_cases(ordered_cases(selection, options), settings, report);
+    RunOutcome outcome = run_cases(start.to_run, settings, report);
+    report.not_started(outcome.not_started);
     auto elapsed = std::chrono::steady_clock::now() - started_at;
     watcher.stop();
 
     SuiteSummary summary = summarize(selection, outcome);
     summary.elapsed = elapsed;
     summary.interrupted_by = watcher.received();
+    summary.report_lost = report.lost();
+    summary.empty_selection_fails = selection.cases.empty() && options.fail_if_no_tests;
     reporter->suite_finished(summary);
     report.check();
     const bool nothing_left = run_directory->remove();
 
+    if (report.lost()) {
+        std::cerr << "error: the report could not be written: " << *report.lost() << "\n";
+    }
     if (summary.interrupted_by) {
         return 128 + *summary.interrupted_by;
     }
-    if (!nothing_left) {
+    if (!nothing_left || report.lost()) {
+        return exit_run_broken;
+    }
+    if (summary.failed != 0) {
         return exit_case_failed;
     }
-    if (report.lost()) {
-        std::cerr << "error: the report could not be written to standard output: "
-                  << std::generic_category().message(report.error_number()) << "\n";
-        return exit_case_failed;
-    }
-    return summary.failed == 0 ? exit_all_passed : exit_case_failed;
+    return summary.empty_selection_fails ? exit_no_tests : exit_all_passed;
 }
 
-}  // namespace
-
-int run_main(std::span<const TestDescriptor> cases, int argc, char** argv) {
-    std::string program = program_name(argc, argv);
+std::vector<std::string_view> arguments(int argc, char** argv) {
     std::vector<std::string_view> args;
     for (int i = 1; i < argc; ++i) {
         args.emplace_back(argv[i]);
     }
+    return args;
+}
+
+int usage_error(const std::string& program, const std::string& message) {
+    std::cerr << "error: " << message << "\n"
+              << "Run '" << program << " --help' for the options.\n";
+    return exit_usage_error;
+}
+
+// The version of the project this executable belongs to.
+constexpr std::string_view version = HARNESS_VERSION;
+
+}  // namespace
+
+int run_main(std::span<const TestDescriptor> cases, int argc, char** argv) {
+    return run_main(cases, ProgramUnderTest{}, argc, argv);
+}
+
+int run_main(std::span<const TestDescriptor> cases, const ProgramUnderTest& program_choice,
+             int argc, char** argv) {
+    // A closed reader of the report, or a file size limit, shows up as a failed
+    // write rather than a silent death.
+    signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
+    std::string program = program_name(argc, argv);
+    if (fcntl(STDOUT_FILENO, F_GETFD) < 0) {
+        // Whatever opened next would take its place and receive the report.
+        std::cerr << "error: standard output is closed; there is nowhere to report to\n";
+        return exit_run_broken;
+    }
+    std::vector<std::string_view> args = arguments(argc, argv);
     auto parsed = parse_options(args);
     if (auto* error = std::get_if<UsageError>(&parsed)) {
-        std::cerr << "error: " << error->message << "\n"
-                  << "Run '" << program << " --help' for the options.\n";
-        return exit_usage_error;
+        return usage_error(program, error->message);
     }
     const Options& options = std::get<Options>(parsed);
     if (options.help) {
-        std::cout << help_text(program) << std::flush;
-        return exit_all_passed;
+        std::cout << help_text(program, program_choice.environment_variable);
+        return written_out("the help text") ? exit_all_passed : exit_run_broken;
+    }
+    if (options.version) {
+        std::cout << program << " " << version << "\n";
+        return written_out("the version") ? exit_all_passed : exit_run_broken;
     }
     Selection selection = select_cases(cases, options);
     bool fail_for_nothing = nothing_selected(selection, options);
     if (options.list) {
         print_listing(std::cout, selection, options.format);
+        if (!written_out("the listing")) {
+            return exit_run_broken;
+        }
         return fail_for_nothing ? exit_no_tests : exit_all_passed;
     }
+    auto chosen = choose_program(program_choice, options.program);
+    if (auto* problem = std::get_if<ProgramProblem>(&chosen)) {
+        if (problem->usage_error) {
+            return usage_error(program, problem->message);
+        }
+        std::cerr << "error: " << problem->message << "\n";
+        return exit_run_broken;
+    }
     try {
-        int status = run_selected(selection, options, program);
-        return fail_for_nothing && status == exit_all_passed ? exit_no_tests : status;
+        return run_selected(selection, options, program, std::get<std::filesystem::path>(chosen));
     } catch (const std::exception& error) {
         std::cerr << "error: the run could not go on: " << error.what() << "\n";
-        return exit_case_failed;
+        return exit_run_broken;
     }
 }
 

@@ -28,9 +28,14 @@ struct PassedCase {
 
 void show_child_runs(std::ostream& out, const std::vector<ChildRunRecord>& records) {
     for (std::size_t i = 0; i < records.size(); ++i) {
-        out << '\n' << describe(records[i], i + 1);
+        out << '\n' << printable(describe(records[i], i + 1));
     }
 }
+
+struct CancelledCase {
+    const TestDescriptor* test;
+    std::string reason;
+};
 
 std::string plural(std::size_t count, std::string_view noun) {
     return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
@@ -42,16 +47,20 @@ public:
     HumanReporter(std::ostream& out, bool terse, bool color, ReportDetail detail)
         : out_(out), terse_(terse), color_(color), detail_(detail) {}
 
-    void suite_started(std::size_t selected) override {
-        selected_ = selected;
-        out_ << "running " << plural(selected, "test") << '\n' << std::flush;
+    void suite_started(const SuiteStart& start) override {
+        selected_ = start.selected;
+        out_ << "running " << plural(start.selected, "test");
+        if (!start.program.empty()) {
+            out_ << " against " << printable(start.program);
+        }
+        out_ << '\n' << std::flush;
     }
 
     void case_started(const TestDescriptor&) override {}
 
     void case_running_long(const TestDescriptor& test) override {
         end_terse_line();
-        out_ << "test " << test.name << " has been running for over " << long_run_threshold.count()
+        out_ << "test " << printable(test.name) << " has been running for over " << long_run_threshold.count()
              << " seconds\n"
              << std::flush;
     }
@@ -60,6 +69,8 @@ public:
         if (result.status == CaseStatus::failed) {
             failures_.push_back(
                 {result.test, result.failure.value_or(CaseFailure{}), result.child_runs});
+        } else if (result.status == CaseStatus::cancelled) {
+            cancelled_.push_back({result.test, result.cancel_reason});
         } else if (result.status == CaseStatus::passed && detail_.show_output &&
                    !result.child_runs.empty()) {
             successes_.push_back({result.test, result.child_runs});
@@ -76,14 +87,20 @@ public:
         end_terse_line();
         show_successes();
         show_failures();
-        show_interruption(summary);
-        bool ok = summary.failed == 0 && !summary.interrupted_by;
+        show_cancelled(summary);
+        if (summary.empty_selection_fails) {
+            out_ << "\nno test case was selected, and --fail-if-no-tests makes that a failure\n";
+        }
+        bool ok = run_passed(summary);
+        std::string cancelled =
+            summary.cancelled == 0 ? "" : std::to_string(summary.cancelled) + " cancelled";
         out_ << "\ntest result: " << paint(ok ? "ok" : "FAILED", ok ? green : red) << ". "
-             << summary.passed << " passed; " << summary.failed << " failed; " << summary.ignored
-             << " ignored; " << summary.filtered_out << " filtered out; finished in "
+             << summary.passed << " passed; " << summary.failed << " failed; "
+             << (cancelled.empty() ? "" : cancelled + "; ") << summary.ignored << " ignored; "
+             << summary.filtered_out << " filtered out; finished in "
              << seconds_text(summary.elapsed, 2) << "s\n\n"
              << summary.passed << " passed, " << summary.failed << " failed, " << summary.ignored
-             << " skipped\n"
+             << " ignored" << (cancelled.empty() ? "" : ", " + cancelled) << "\n"
              << std::flush;
     }
 
@@ -96,7 +113,7 @@ private:
     }
 
     void show_pretty(const CaseResult& result) {
-        out_ << "test " << result.test->name << " ... ";
+        out_ << "test " << printable(result.test->name) << " ... ";
         switch (result.status) {
             case CaseStatus::passed:
                 out_ << paint("ok", green);
@@ -107,8 +124,11 @@ private:
             case CaseStatus::ignored:
                 out_ << paint("ignored", yellow);
                 if (result.ignore_reason) {
-                    out_ << ", " << *result.ignore_reason;
+                    out_ << ", " << printable(*result.ignore_reason);
                 }
+                break;
+            case CaseStatus::cancelled:
+                out_ << paint("cancelled", yellow);
                 break;
         }
         if (detail_.report_time && result.status != CaseStatus::ignored) {
@@ -127,6 +147,9 @@ private:
                 break;
             case CaseStatus::ignored:
                 out_ << paint("i", yellow);
+                break;
+            case CaseStatus::cancelled:
+                out_ << paint("c", yellow);
                 break;
         }
         ++reported_;
@@ -151,12 +174,12 @@ private:
                   [](const auto& a, const auto& b) { return a.test->name < b.test->name; });
         out_ << "\nsuccesses:\n";
         for (const PassedCase& passed : successes_) {
-            out_ << "\n---- " << passed.test->name << " ----\n";
+            out_ << "\n---- " << printable(passed.test->name) << " ----\n";
             show_child_runs(out_, passed.child_runs);
         }
         out_ << "\nsuccesses:\n";
         for (const PassedCase& passed : successes_) {
-            out_ << "    " << passed.test->name << '\n';
+            out_ << "    " << printable(passed.test->name) << '\n';
         }
     }
 
@@ -168,7 +191,8 @@ private:
                   [](const auto& a, const auto& b) { return a.test->name < b.test->name; });
         out_ << "\nfailures:\n\n";
         for (const FailedCase& failed : failures_) {
-            out_ << "---- " << failed.test->name << " ----\n" << failed.failure.message << '\n';
+            out_ << "---- " << printable(failed.test->name) << " ----\n"
+                 << printable(failed.failure.message) << '\n';
             if (failed.failure.where) {
                 out_ << "  at " << to_string(*failed.failure.where) << '\n';
             } else if (!failed.test->source_file.empty()) {
@@ -179,19 +203,25 @@ private:
         }
         out_ << "failures:\n";
         for (const FailedCase& failed : failures_) {
-            out_ << "    " << failed.test->name << '\n';
+            out_ << "    " << printable(failed.test->name) << '\n';
         }
     }
 
-    void show_interruption(const SuiteSummary& summary) {
-        if (!summary.interrupted_by) {
+    // Why the run stopped early and the cases it cancelled, which say nothing
+    // about the program under test.
+    void show_cancelled(const SuiteSummary& summary) {
+        const std::string cause = stop_cause(summary);
+        if (cause.empty() && cancelled_.empty()) {
             return;
         }
-        out_ << "\ninterrupted by " << signal_name(*summary.interrupted_by) << "; "
-             << plural(summary.not_started.size(), "test") << " not started";
-        out_ << (summary.not_started.empty() ? "\n" : ":\n");
-        for (const TestDescriptor* test : summary.not_started) {
-            out_ << "    " << test->name << '\n';
+        out_ << '\n' << (cause.empty() ? "the run stopped early" : cause) << "; "
+             << plural(cancelled_.size(), "test") << " cancelled";
+        out_ << (cancelled_.empty() ? "\n" : ":\n");
+        std::sort(cancelled_.begin(), cancelled_.end(),
+                  [](const auto& a, const auto& b) { return a.test->name < b.test->name; });
+        for (const CancelledCase& cancelled : cancelled_) {
+            out_ << "    " << printable(cancelled.test->name) << " (" << printable(cancelled.reason)
+                 << ")\n";
         }
     }
 
@@ -204,6 +234,7 @@ private:
     std::size_t column_ = 0;
     std::vector<FailedCase> failures_;
     std::vector<PassedCase> successes_;
+    std::vector<CancelledCase> cancelled_;
 };
 
 }  // namespace

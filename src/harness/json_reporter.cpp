@@ -56,8 +56,15 @@ class JsonReporter : public Reporter {
 public:
     JsonReporter(std::ostream& out, ReportDetail detail) : out_(out), detail_(detail) {}
 
-    void suite_started(std::size_t selected) override {
-        emit({{"type", "suite"}, {"event", "started"}, {"test_count", selected}});
+    void suite_started(const SuiteStart& start) override {
+        json event = {{"type", "suite"}, {"event", "started"}, {"test_count", start.selected}};
+        if (!start.program.empty()) {
+            event["program"] = start.program;
+        }
+        if (start.shuffle_seed) {
+            event["shuffle_seed"] = *start.shuffle_seed;
+        }
+        emit(event);
     }
 
     void case_started(const TestDescriptor& test) override {
@@ -92,27 +99,39 @@ public:
                     event["message"] = *result.ignore_reason;
                 }
                 break;
+            case CaseStatus::cancelled:
+                event["event"] = "cancelled";
+                event["reason"] = result.cancel_reason;
+                if (result.failure) {
+                    event["exec_time"] = exec_time(result.duration);
+                    add_failure(event, *result.failure);
+                }
+                if (!result.child_runs.empty()) {
+                    event["child_runs"] = records_json(result.child_runs);
+                }
+                break;
         }
         emit(event);
     }
 
     void suite_finished(const SuiteSummary& summary) override {
-        bool ok = summary.failed == 0 && !summary.interrupted_by;
         json event = {{"type", "suite"},
-                      {"event", ok ? "ok" : "failed"},
+                      {"event", run_passed(summary) ? "ok" : "failed"},
                       {"passed", summary.passed},
                       {"failed", summary.failed},
+                      {"cancelled", summary.cancelled},
                       {"ignored", summary.ignored},
                       {"measured", 0},
                       {"filtered_out", summary.filtered_out},
                       {"exec_time", exec_time(summary.elapsed)}};
         if (summary.interrupted_by) {
             event["interrupted_by"] = signal_name(*summary.interrupted_by);
-            json names = json::array();
-            for (const TestDescriptor* test : summary.not_started) {
-                names.push_back(test->name);
-            }
-            event["not_started"] = std::move(names);
+        }
+        if (summary.report_lost) {
+            event["report_lost"] = *summary.report_lost;
+        }
+        if (summary.empty_selection_fails) {
+            event["message"] = "no test case was selected under --fail-if-no-tests";
         }
         emit(event);
     }

@@ -1,6 +1,5 @@
 #include <algorithm>
-#include <fstream>
-#include <iostream>
+#include <cstdio>
 #include <string_view>
 
 #include "harness/reporter.hpp"
@@ -9,13 +8,35 @@
 namespace harness {
 namespace {
 
+// A character XML 1.0 cannot hold, shown as a visible escape ("\x1b", "\u{fffe}").
+std::string escaped_character(std::string_view code, unsigned value) {
+    char buffer[16];
+    if (code.size() == 1) {
+        std::snprintf(buffer, sizeof buffer, "\\x%02x", value);
+    } else {
+        std::snprintf(buffer, sizeof buffer, "\\u{%x}", value);
+    }
+    return buffer;
+}
+
 // `value` made safe for XML 1.0 attribute values or, with `in_text`, element text:
-// markup characters as entities, in attributes line breaks and tabs as character
-// references (they would otherwise be normalised away), other control characters
-// as U+FFFD.
+// invalid UTF-8 as U+FFFD, markup characters as entities, in attributes line breaks
+// and tabs as character references (they would otherwise be normalised away), and
+// the characters XML 1.0 excludes (the other C0 controls, U+FFFE and U+FFFF) as
+// visible escapes.
 std::string xml_escaped(std::string_view value, bool in_text = false) {
+    const std::string repaired = text::lossy_utf8(value);
+    std::string_view text = repaired;
     std::string out;
-    for (char c : text::lossy_utf8(value)) {
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (text.substr(i, 2) == "\xEF\xBF" && i + 2 < text.size() &&
+            (text[i + 2] == '\xBE' || text[i + 2] == '\xBF')) {
+            out += escaped_character(text.substr(i, 3), text[i + 2] == '\xBE' ? 0xfffe : 0xffff);
+            i += 2;
+            continue;
+        }
         switch (c) {
             case '&':
                 out += "&amp;";
@@ -43,7 +64,7 @@ std::string xml_escaped(std::string_view value, bool in_text = false) {
                 break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20) {
-                    out += "\xEF\xBF\xBD";
+                    out += escaped_character(text.substr(i, 1), static_cast<unsigned char>(c));
                 } else {
                     out += c;
                 }
@@ -70,52 +91,80 @@ std::string class_name(const TestDescriptor& test, std::string_view fallback) {
     return name;
 }
 
+constexpr std::string_view unfinished_message = "the run did not finish";
+
+std::string property(std::string_view name, std::string_view value) {
+    return "      <property" + attribute("name", name) + attribute("value", value) + "/>\n";
+}
+
+// What the run came to, for the report's properties: "complete", "unfinished", or
+// why it stopped or failed as a whole.
+std::string run_state(const SuiteSummary* final_summary) {
+    if (final_summary == nullptr) {
+        return "unfinished";
+    }
+    if (std::string cause = stop_cause(*final_summary); !cause.empty()) {
+        return cause;
+    }
+    if (final_summary->empty_selection_fails) {
+        return "failed: no test case was selected under --fail-if-no-tests";
+    }
+    return "complete";
+}
+
 // The cases reported so far and the document they make. Positions go into the
 // failure text: the strict JUnit schema has no file or line on a testcase.
-class JunitDocument {
+class JunitDocument final : public JunitDraft {
 public:
     JunitDocument(std::string suite_name, ReportDetail detail)
         : suite_name_(std::move(suite_name)), detail_(detail) {}
 
-    void add(const CaseResult& result) { results_.push_back(result); }
+    void start(const SuiteStart& start) override {
+        start_ = start;
+        started_at_ = std::chrono::steady_clock::now();
+    }
 
-    // The document of the cases added so far, plus the cases `summary` names as
-    // not started when it tells of an interruption.
-    std::string render(const SuiteSummary& summary) const {
+    void add(const CaseResult& result) override { results_.push_back(result); }
+
+    std::string render(const SuiteSummary* final_summary) const override {
         std::vector<const CaseResult*> cases;
         for (const CaseResult& result : results_) {
             cases.push_back(&result);
         }
-        std::string reason;
-        std::vector<CaseResult> not_started;
-        if (summary.interrupted_by) {
-            reason = "not started: interrupted by " + signal_name(*summary.interrupted_by);
-            for (const TestDescriptor* test : summary.not_started) {
-                not_started.push_back(
-                    CaseResult{test, CaseStatus::ignored, std::nullopt, reason, {}, {}});
-            }
+        std::vector<CaseResult> unfinished;
+        if (final_summary == nullptr) {
+            unfinished = unfinished_cases();
         }
-        for (const CaseResult& result : not_started) {
+        for (const CaseResult& result : unfinished) {
             cases.push_back(&result);
         }
         std::sort(cases.begin(), cases.end(),
                   [](const auto* a, const auto* b) { return a->test->name < b->test->name; });
 
-        std::size_t errors = 0;
+        // Unfinished cases are errors: a consumer counting errors and failures must
+        // not see a clean run in a report the run never finished.
+        std::size_t errors = unfinished.size();
         std::size_t failures = 0;
         std::size_t skipped = 0;
-        for (const CaseResult* result : cases) {
-            errors += ended_in_error(*result) ? 1 : 0;
-            failures += result->status == CaseStatus::failed && !ended_in_error(*result) ? 1 : 0;
-            skipped += result->status == CaseStatus::ignored ? 1 : 0;
+        for (const CaseResult& result : results_) {
+            errors += ended_in_error(result) ? 1 : 0;
+            failures += result.status == CaseStatus::failed && !ended_in_error(result) ? 1 : 0;
+            skipped += result.status == CaseStatus::ignored ||
+                               result.status == CaseStatus::cancelled
+                           ? 1
+                           : 0;
         }
+        const auto elapsed = final_summary != nullptr
+                                 ? final_summary->elapsed
+                                 : std::chrono::steady_clock::now() - started_at_;
         std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n  <testsuite" +
                           attribute("name", suite_name_) + attribute("package", suite_name_) +
                           attribute("id", "0") + attribute("tests", std::to_string(cases.size())) +
                           attribute("errors", std::to_string(errors)) +
                           attribute("failures", std::to_string(failures)) +
                           attribute("skipped", std::to_string(skipped)) +
-                          attribute("time", seconds_text(summary.elapsed, 3)) + ">\n";
+                          attribute("time", seconds_text(elapsed, 3)) + ">\n";
+        out += properties(final_summary);
         for (const CaseResult* result : cases) {
             out += testcase(*result);
         }
@@ -124,6 +173,32 @@ public:
     }
 
 private:
+    std::vector<CaseResult> unfinished_cases() const {
+        std::vector<CaseResult> unfinished;
+        for (const TestDescriptor* test : start_.to_run) {
+            bool reported = std::any_of(results_.begin(), results_.end(),
+                                        [test](const CaseResult& r) { return r.test == test; });
+            if (!reported) {
+                CaseResult result{test, CaseStatus::cancelled, std::nullopt, std::nullopt, {}, {}, {}};
+                result.cancel_reason = std::string(unfinished_message);
+                unfinished.push_back(std::move(result));
+            }
+        }
+        return unfinished;
+    }
+
+    std::string properties(const SuiteSummary* final_summary) const {
+        std::string out = "    <properties>\n";
+        if (!start_.program.empty()) {
+            out += property("program_under_test", start_.program);
+        }
+        if (start_.shuffle_seed) {
+            out += property("shuffle_seed", std::to_string(*start_.shuffle_seed));
+        }
+        out += property("run", run_state(final_summary));
+        return out + "    </properties>\n";
+    }
+
     std::string testcase(const CaseResult& result) const {
         const TestDescriptor& test = *result.test;
         std::string out = "    <testcase" + attribute("classname", class_name(test, suite_name_)) +
@@ -143,14 +218,29 @@ private:
                 }
                 inner += "/>\n";
                 break;
+            case CaseStatus::cancelled:
+                if (result.cancel_reason == unfinished_message) {
+                    inner = "      <error" + attribute("type", "unfinished") +
+                            attribute("message", unfinished_message) + "/>\n";
+                } else {
+                    inner = "      <skipped" +
+                            attribute("message", "cancelled: " + result.cancel_reason) + "/>\n";
+                }
+                break;
         }
-        bool show_runs = result.status == CaseStatus::failed || detail_.show_output;
+        bool show_runs = result.status == CaseStatus::failed ||
+                         result.status == CaseStatus::cancelled || detail_.show_output;
+        std::string err;
+        if (result.status == CaseStatus::cancelled && result.failure) {
+            err = "cut off with: " + result.failure->message + "\n";
+        }
         if (show_runs && !result.child_runs.empty()) {
-            std::string runs;
             for (std::size_t i = 0; i < result.child_runs.size(); ++i) {
-                runs += (i == 0 ? "" : "\n") + describe(result.child_runs[i], i + 1);
+                err += (err.empty() ? "" : "\n") + describe(result.child_runs[i], i + 1);
             }
-            inner += "      <system-err>" + xml_escaped(runs, true) + "</system-err>\n";
+        }
+        if (!err.empty()) {
+            inner += "      <system-err>" + xml_escaped(err, true) + "</system-err>\n";
         }
         if (inner.empty()) {
             return out + "/>\n";
@@ -184,6 +274,8 @@ private:
 
     std::string suite_name_;
     ReportDetail detail_;
+    SuiteStart start_;
+    std::chrono::steady_clock::time_point started_at_ = std::chrono::steady_clock::now();
     std::vector<CaseResult> results_;
 };
 
@@ -193,72 +285,17 @@ public:
     JunitReporter(std::ostream& out, std::string suite_name, ReportDetail detail)
         : out_(out), document_(std::move(suite_name), detail) {}
 
-    void suite_started(std::size_t) override {}
+    void suite_started(const SuiteStart& start) override { document_.start(start); }
     void case_started(const TestDescriptor&) override {}
     void case_running_long(const TestDescriptor&) override {}
     void case_finished(const CaseResult& result) override { document_.add(result); }
     void suite_finished(const SuiteSummary& summary) override {
-        out_ << document_.render(summary) << std::flush;
+        out_ << document_.render(&summary) << std::flush;
     }
 
 private:
     std::ostream& out_;
     JunitDocument document_;
-};
-
-// Replaces the file by the document so far after every case and at the end.
-class JunitFileReporter : public Reporter {
-public:
-    JunitFileReporter(std::filesystem::path file, std::string suite_name, ReportDetail detail)
-        : file_(std::move(file)), document_(std::move(suite_name), detail) {}
-
-    void suite_started(std::size_t) override {
-        started_at_ = std::chrono::steady_clock::now();
-        publish(SuiteSummary{});
-    }
-    void case_started(const TestDescriptor&) override {}
-    void case_running_long(const TestDescriptor&) override {}
-    void case_finished(const CaseResult& result) override {
-        document_.add(result);
-        SuiteSummary so_far;
-        so_far.elapsed = std::chrono::steady_clock::now() - started_at_;
-        publish(so_far);
-    }
-    void suite_finished(const SuiteSummary& summary) override { publish(summary); }
-
-private:
-    void publish(const SuiteSummary& summary) {
-        std::filesystem::path draft = file_;
-        draft += ".partial";
-        {
-            std::ofstream out(draft, std::ios::binary | std::ios::trunc);
-            out << document_.render(summary);
-            out.flush();
-            if (!out) {
-                complain("cannot write " + draft.string());
-                return;
-            }
-        }
-        std::error_code error;
-        std::filesystem::rename(draft, file_, error);
-        if (error) {
-            complain(error.message());
-        }
-    }
-
-    // Once: a report file that cannot be written must not drown the console.
-    void complain(const std::string& why) {
-        if (!complained_) {
-            std::cerr << "warning: the report file " << file_ << " could not be written: " << why
-                      << '\n';
-            complained_ = true;
-        }
-    }
-
-    std::filesystem::path file_;
-    JunitDocument document_;
-    std::chrono::steady_clock::time_point started_at_ = std::chrono::steady_clock::now();
-    bool complained_ = false;
 };
 
 }  // namespace
@@ -268,9 +305,8 @@ std::unique_ptr<Reporter> make_junit_reporter(std::ostream& out, std::string sui
     return std::make_unique<JunitReporter>(out, std::move(suite_name), detail);
 }
 
-std::unique_ptr<Reporter> make_junit_file_reporter(std::filesystem::path file,
-                                                   std::string suite_name, ReportDetail detail) {
-    return std::make_unique<JunitFileReporter>(std::move(file), std::move(suite_name), detail);
+std::unique_ptr<JunitDraft> make_junit_draft(std::string suite_name, ReportDetail detail) {
+    return std::make_unique<JunitDocument>(std::move(suite_name), detail);
 }
 
 }  // namespace harness

@@ -14,13 +14,15 @@ public:
     bool done() const { return next_ == args_.size(); }
     std::string_view take() { return args_[next_++]; }
 
-    // The value of `name`: the text after '=' when `inline_value` is present,
-    // else the next argument.
-    std::optional<std::string_view> value_of(std::optional<std::string_view> inline_value) {
+    // The value of an option: the text after '=' when `inline_value` is present,
+    // else the next argument unless it is an option itself.
+    template <typename IsOption>
+    std::optional<std::string_view> value_of(std::optional<std::string_view> inline_value,
+                                             IsOption is_option) {
         if (inline_value) {
             return inline_value;
         }
-        if (done()) {
+        if (done() || is_option(args_[next_])) {
             return std::nullopt;
         }
         return take();
@@ -120,6 +122,11 @@ std::optional<std::string> apply_valued(Options& options, std::string_view name,
             return invalid_value(name, value, "json or junit");
         }
         options.logfile_format = *format;
+    } else if (name == "--program") {
+        if (value.empty()) {
+            return invalid_value(name, value, "the path of the program under test");
+        }
+        options.program = std::string(value);
     } else if (name == "--shuffle-seed") {
         auto seed = parse_seed(value);
         if (!seed) {
@@ -134,7 +141,20 @@ std::optional<std::string> apply_valued(Options& options, std::string_view name,
 bool takes_value(std::string_view name) {
     return name == "--skip" || name == "--test-threads" || name == "--format" ||
            name == "--color" || name == "--run-timeout" || name == "--logfile" ||
-           name == "--logfile-format" || name == "--shuffle-seed";
+           name == "--logfile-format" || name == "--shuffle-seed" || name == "--program";
+}
+
+bool is_flag(std::string_view name) {
+    return name == "--exact" || name == "--ignored" || name == "--include-ignored" ||
+           name == "--list" || name == "-q" || name == "--quiet" || name == "--shuffle" ||
+           name == "--report-time" || name == "--show-output" || name == "--fail-if-no-tests" ||
+           name == "-h" || name == "--help" || name == "--version";
+}
+
+// One of this executable's options, alone or with "=value".
+bool is_option(std::string_view arg) {
+    std::string_view name = arg.substr(0, arg.starts_with("--") ? arg.find('=') : arg.npos);
+    return arg == "--" || takes_value(name) || is_flag(name);
 }
 
 // Reads the arguments one by one into Options, stopping at the first error.
@@ -181,7 +201,7 @@ private:
             inline_value = arg.substr(equals + 1);
         }
         if (takes_value(name)) {
-            auto value = stream_.value_of(inline_value);
+            auto value = stream_.value_of(inline_value, is_option);
             if (!value) {
                 return UsageError{"option " + std::string(name) + " requires a value"};
             }
@@ -223,6 +243,8 @@ private:
             options_.fail_if_no_tests = true;
         } else if (name == "-h" || name == "--help") {
             options_.help = true;
+        } else if (name == "--version") {
+            options_.version = true;
         } else {
             return false;
         }
@@ -242,7 +264,7 @@ std::variant<Options, UsageError> parse_options(std::span<const std::string_view
     return CommandLineParser(args).parse();
 }
 
-std::string help_text(std::string_view program) {
+std::string help_text(std::string_view program, std::string_view environment_variable) {
     std::string text = "Usage: " + std::string(program) + " [OPTIONS] [FILTER...]\n";
     text += R"(
 Runs the test cases of this executable. A case is selected when its name contains
@@ -268,13 +290,28 @@ Options:
     --show-output       show the child runs of passed cases too (failed ones
                         always show theirs)
     --fail-if-no-tests  fail when no case is selected
-    -h, --help          print this text
+)";
+    if (!environment_variable.empty()) {
+        text += "    --program PATH      test the program at PATH instead of the one fixed at\n"
+                "                        build time (also: the variable " +
+                std::string(environment_variable) + ")\n";
+    }
+    text += R"(    -h, --help          print this text
+    --version           print the name and version of this executable
 
+An option's value may follow it as the next argument (unless that is one of the
+options above) or after '=' ("--logfile=FILE").
 A run or listing that selects no case says so on standard error.
 
-Exit status: 0 when no case failed, 101 when a case failed, 2 for a usage error,
-4 when --fail-if-no-tests is given and no case was selected, 128+N when
-interrupted by signal N.
+Exit status:
+      0  nothing failed
+    101  a case failed
+      2  usage error
+      3  the run could not be carried out or its report was lost: the program
+         under test is missing, the temporary directory or the clean-up guard
+         could not be set up, or writing the report, listing or help failed
+      4  --fail-if-no-tests is given and no case was selected
+  128+N  interrupted by signal N (the cases cut off are reported cancelled)
 )";
     return text;
 }

@@ -2,8 +2,10 @@
 //   [FILTER...] --exact --skip PATTERN --ignored --include-ignored --list
 //   --test-threads N --format pretty|terse|json|junit --color auto|always|never
 //   -q --run-timeout SECONDS --logfile FILE --logfile-format json|junit --shuffle
-//   --shuffle-seed N --report-time --show-output --fail-if-no-tests --help
-// Both "--opt value" and "--opt=value" are accepted; "--" ends the options. Later
+//   --shuffle-seed N --report-time --show-output --fail-if-no-tests --program PATH
+//   --help --version
+// Both "--opt value" and "--opt=value" are accepted, though the next argument is
+// never taken as a value when it is one of these options; "--" ends the options. Later
 // occurrences of a single-valued option win. Parsing never prints or exits: a bad
 // command line comes back as a UsageError to be reported by the caller.
 #pragma once
@@ -44,6 +46,8 @@ struct Options {
     bool report_time = false;
     bool show_output = false;
     bool fail_if_no_tests = false;
+    std::optional<std::string> program;  // the program under test, overriding the built-in one
+    bool version = false;
 
     bool operator==(const Options&) const = default;
 };
@@ -59,7 +63,8 @@ inline constexpr std::chrono::seconds max_run_timeout{365L * 24 * 3600};
 // `args` excludes the program name.
 std::variant<Options, UsageError> parse_options(std::span<const std::string_view> args);
 
-// The full text printed for --help.
-std::string help_text(std::string_view program);
+// The full text printed for --help; with an `environment_variable`, the executable
+// tests a program that --program or that variable may choose.
+std::string help_text(std::string_view program, std::string_view environment_variable = {});
 
 }  // namespace harness

@@ -54,9 +54,9 @@ public:
     TeeReporter(std::unique_ptr<Reporter> first, std::unique_ptr<Reporter> second)
         : first_(std::move(first)), second_(std::move(second)) {}
 
-    void suite_started(std::size_t selected) override {
-        first_->suite_started(selected);
-        second_->suite_started(selected);
+    void suite_started(const SuiteStart& start) override {
+        first_->suite_started(start);
+        second_->suite_started(start);
     }
     void case_started(const TestDescriptor& test) override {
         first_->case_started(test);
@@ -73,6 +73,10 @@ public:
     void suite_finished(const SuiteSummary& summary) override {
         first_->suite_finished(summary);
         second_->suite_finished(summary);
+    }
+    std::optional<std::string> write_error() const override {
+        auto error = first_->write_error();
+        return error ? error : second_->write_error();
     }
 
 private:
@@ -122,10 +126,51 @@ void print_listing(std::ostream& out, const Selection& selection, ReportFormat f
                 << '\n';
         }
         if (format != ReportFormat::terse) {
-            out << "\n" << selection.cases.size() << " tests, 0 benchmarks\n";
+            out << "\n" << selection.cases.size() << " tests\n";
         }
     }
     out << std::flush;
+}
+
+bool run_passed(const SuiteSummary& summary) {
+    return summary.failed == 0 && summary.cancelled == 0 && !summary.interrupted_by &&
+           !summary.report_lost && !summary.empty_selection_fails;
+}
+
+std::string stop_cause(const SuiteSummary& summary) {
+    if (summary.interrupted_by) {
+        return "interrupted by " + signal_name(*summary.interrupted_by);
+    }
+    if (summary.report_lost) {
+        return "the report could not be written";
+    }
+    return "";
+}
+
+std::string printable(std::string_view text) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const bool c1 = byte == 0xc2 && i + 1 < text.size() &&
+                        static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[i + 1]) <= 0x9f;
+        if (c1) {
+            const auto code = static_cast<unsigned char>(text[++i]);
+            out += "\\u{";
+            out += digits[code >> 4];
+            out += digits[code & 0xf];
+            out += '}';
+        } else if ((byte < 0x20 && byte != '\n' && byte != '\t') || byte == 0x7f) {
+            out += "\\x";
+            out += digits[byte >> 4];
+            out += digits[byte & 0xf];
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
 }
 
 std::string signal_name(int signal_number) {

@@ -7,11 +7,13 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -21,21 +23,42 @@
 
 namespace harness {
 
+// What a report says before any case ends.
+struct SuiteStart {
+    std::size_t selected = 0;  // the cases to be reported, ignored ones included
+    // The cases to be run; a report kept in a file lists those not yet finished as
+    // unfinished, so that a run stopped by force never reads as a pass.
+    std::vector<const TestDescriptor*> to_run;
+    std::string program;  // the program under test; empty when the table names none
+    std::optional<std::uint64_t> shuffle_seed;
+};
+
 struct SuiteSummary {
     std::size_t passed = 0;
     std::size_t failed = 0;
+    std::size_t cancelled = 0;  // cut off or never started, after an interrupt or a lost report
     std::size_t ignored = 0;
     std::size_t filtered_out = 0;
     std::chrono::steady_clock::duration elapsed{};
     std::optional<int> interrupted_by;  // the signal that stopped the run
-    std::vector<const TestDescriptor*> not_started;
+    std::optional<std::string> report_lost;  // why the report could not be written
+    bool empty_selection_fails = false;      // nothing selected under --fail-if-no-tests
 };
+
+// Whether the run as a whole passed: nothing failed, nothing was cancelled, it was
+// not interrupted, and an empty selection was allowed.
+bool run_passed(const SuiteSummary& summary);
+
+// Why the run ended early, as reports word it ("interrupted by SIGINT"); empty when
+// it did not.
+std::string stop_cause(const SuiteSummary& summary);
 
 class Reporter : public RunListener {
 public:
-    // `selected` counts the cases to be reported, ignored ones included.
-    virtual void suite_started(std::size_t selected) = 0;
+    virtual void suite_started(const SuiteStart& start) = 0;
     virtual void suite_finished(const SuiteSummary& summary) = 0;
+    // Why the reporter's own output (a report file) could not be written, if so.
+    virtual std::optional<std::string> write_error() const { return std::nullopt; }
 };
 
 // What a report shows beyond the verdicts: every case's duration in the pretty
@@ -61,15 +84,20 @@ std::unique_ptr<Reporter> make_json_reporter(std::ostream& out, ReportDetail det
 std::unique_ptr<Reporter> make_junit_reporter(std::ostream& out, std::string suite_name,
                                               ReportDetail detail = {});
 
-// A JUnit report kept in `file`: after every case the file is replaced (through a
-// temporary file and a rename) by a complete document of the cases reported so
-// far, so that a run stopped at any point leaves a valid report behind.
-std::unique_ptr<Reporter> make_junit_file_reporter(std::filesystem::path file,
-                                                   std::string suite_name, ReportDetail detail);
+// The JUnit document of a run so far: what the file reporter of --logfile rewrites
+// after every case. Cases to run that have not finished are listed as errors ("the
+// run did not finish") until `final_summary` is given.
+class JunitDraft {
+public:
+    virtual ~JunitDraft() = default;
+    virtual void start(const SuiteStart& start) = 0;
+    virtual void add(const CaseResult& result) = 0;
+    virtual std::string render(const SuiteSummary* final_summary) const = 0;
+};
+std::unique_ptr<JunitDraft> make_junit_draft(std::string suite_name, ReportDetail detail);
 
-// The reporter of --logfile: `format` json writes one event per line to `file`,
-// flushed after each; junit is make_junit_file_reporter. The file is created (or
-// emptied) at once; when it cannot be, the error's description comes back.
+// The reporter of --logfile, writing `format` (json or junit) to `file` as
+// report_target.hpp describes; when the file cannot be opened, the reason comes back.
 std::variant<std::unique_ptr<Reporter>, std::string> open_report_file(
     const std::filesystem::path& file, ReportFormat format, std::string suite_name,
     ReportDetail detail);
@@ -85,13 +113,18 @@ bool use_color(ColorChoice choice);
 
 // The --list output: one "NAME: test" line per selected case, "NAME: test (ignored)"
 // for a case flagged ignore;
-// pretty adds a blank line and "N tests, 0 benchmarks", terse gives the lines only,
+// pretty adds a blank line and "N tests", terse gives the lines only,
 // json one "discovered" object per case and a closing "completed" object. JUnit
 // has no listing form and uses the pretty one.
 void print_listing(std::ostream& out, const Selection& selection, ReportFormat format);
 
 // The signal's name ("SIGINT", "SIGABRT"), or "signal N" for one without a name.
 std::string signal_name(int signal_number);
+
+// `text` with every control character but line feed and tab shown as a visible
+// escape ("\x1b", "\u{9b}"), so that what a program under test printed can never
+// drive the terminal; every other byte is kept.
+std::string printable(std::string_view text);
 
 // Seconds with `decimals` digits after the point, as the reports show durations.
 std::string seconds_text(std::chrono::steady_clock::duration duration, int decimals);

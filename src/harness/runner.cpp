@@ -100,11 +100,15 @@ CaseResult run_one(const TestDescriptor& test, const CaseContext& shared_context
     if (failure) {
         failure->message = bounded_failure_message(std::move(failure->message));
     }
+    // A failure after the run was told to stop is what the stop did to the case.
+    const CaseStatus failed =
+        context.stop.stop_requested() ? CaseStatus::cancelled : CaseStatus::failed;
     CaseResult result{&test,
-                      failure ? CaseStatus::failed : CaseStatus::passed,
+                      failure ? failed : CaseStatus::passed,
                       std::move(failure),
                       std::nullopt,
                       Clock::now() - start,
+                      {},
                       {}};
     result.child_runs = child_runs.take();
     return result;

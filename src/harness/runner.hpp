@@ -1,7 +1,8 @@
 // Runs cases in parallel on worker threads. Each worker takes the next case not yet
 // taken, installs the run's CaseContext, runs and judges it; one case's failure
 // never stops another. Once the context's stop token fires, no further case
-// starts; cases already running are waited for.
+// starts; cases already running are waited for, and those that then fail are
+// cancelled rather than failed.
 #pragma once
 
 #include <chrono>

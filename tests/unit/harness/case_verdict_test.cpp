@@ -90,6 +90,16 @@ TEST(RunBody, ReportsHowTheBodyEnded) {
     EXPECT_EQ(missing->message, "the test has no function to run");
 }
 
+void fails_with_a_nul_in_the_message() {
+    harness::fail(std::string("stderr=a\0b\n  left: 1\n right: 2", 30));
+}
+
+TEST(RunBody, KeepsEveryByteOfTheMessagePastANul) {
+    auto failed = harness::run_body(demo::test("case", adapt<fails_with_a_nul_in_the_message>));
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->message, std::string("stderr=a\0b\n  left: 1\n right: 2", 30));
+}
+
 TEST(RunBody, GivesTheAssertionsPosition) {
     auto failed = harness::run_body(demo::test("case", adapt<fails_assertion>));
     ASSERT_TRUE(failed);

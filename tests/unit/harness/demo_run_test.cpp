@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "demo_process.hpp"
+#include "demo_table.hpp"
+#include "harness/reporter.hpp"
 #include "support/support.hpp"
 #include "tempdir/temp_dir.hpp"
 
@@ -76,7 +79,7 @@ TEST(DemoListing, ListsEveryCaseInTableOrder) {
               "throws_non_standard: test\n"
               "throws_runtime_error: test\n"
               "\n"
-              "12 tests, 0 benchmarks\n");
+              "12 tests\n");
 }
 
 struct ListingCase {
@@ -103,11 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
         ListingCase{"filters",
                     {"throws", "adds"},
                     "adds_numbers: test\nthrows_non_standard: test\nthrows_runtime_error: test\n"
-                    "\n3 tests, 0 benchmarks\n"},
+                    "\n3 tests\n"},
         ListingCase{"exact_and_skip",
                     {"--exact", "adds_numbers", "throws_runtime_error", "throws", "--skip",
                      "throws_runtime_error"},
-                    "adds_numbers: test\n\n1 tests, 0 benchmarks\n"},
+                    "adds_numbers: test\n\n1 tests\n"},
         ListingCase{
             "ignored_only_terse",
             {"--ignored", "-q"},
@@ -165,7 +168,7 @@ TEST(DemoRun, ReportsEveryOutcomeAndGoesOnAfterFailures) {
                                  "\ntest result: FAILED. 4 passed; 5 failed; 3 ignored; 0 filtered "
                                  "out; finished in #.#s\n"))
         << run.out;
-    EXPECT_EQ(lines.back(), "4 passed, 5 failed, 3 skipped");
+    EXPECT_EQ(lines.back(), "4 passed, 5 failed, 3 ignored");
 }
 
 struct StatusCase {
@@ -197,20 +200,20 @@ INSTANTIATE_TEST_SUITE_P(
     Demo, DemoExitStatus,
     testing::Values(
         StatusCase{
-            "all_selected_pass", {"adds", "expects_any"}, 0, "2 passed, 0 failed, 0 skipped"},
-        StatusCase{"a_failure", {"adds", "throws_runtime"}, 101, "1 passed, 1 failed, 0 skipped"},
-        StatusCase{"nothing_selected", {"no_such_case"}, 0, "0 passed, 0 failed, 0 skipped"},
+            "all_selected_pass", {"adds", "expects_any"}, 0, "2 passed, 0 failed, 0 ignored"},
+        StatusCase{"a_failure", {"adds", "throws_runtime"}, 101, "1 passed, 1 failed, 0 ignored"},
+        StatusCase{"nothing_selected", {"no_such_case"}, 0, "0 passed, 0 failed, 0 ignored"},
         StatusCase{"nothing_selected_strict",
                    {"no_such_case", "--fail-if-no-tests"},
                    4,
-                   "0 passed, 0 failed, 0 skipped"},
+                   "0 passed, 0 failed, 0 ignored"},
         StatusCase{"an_ignored_case_is_a_selection",
                    {"--exact", "ignored_with_reason", "--fail-if-no-tests"},
                    0,
-                   "0 passed, 0 failed, 1 skipped"},
-        StatusCase{"only_ignored", {"--ignored"}, 0, "2 passed, 0 failed, 0 skipped"},
-        StatusCase{"ignored_too", {"--include-ignored"}, 101, "6 passed, 5 failed, 1 skipped"},
-        StatusCase{"one_thread", {"--test-threads", "1"}, 101, "4 passed, 5 failed, 3 skipped"},
+                   "0 passed, 0 failed, 1 ignored"},
+        StatusCase{"only_ignored", {"--ignored"}, 0, "2 passed, 0 failed, 0 ignored"},
+        StatusCase{"ignored_too", {"--include-ignored"}, 101, "6 passed, 5 failed, 1 ignored"},
+        StatusCase{"one_thread", {"--test-threads", "1"}, 101, "4 passed, 5 failed, 3 ignored"},
         StatusCase{
             "unknown_option", {"--frobnicate"}, 2, "error: unrecognized option '--frobnicate'\n"},
         StatusCase{"bad_thread_count",
@@ -221,6 +224,14 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--run-timeout", "-5"},
                    2,
                    "error: invalid value '-5' for --run-timeout"},
+        StatusCase{"option_taken_for_a_value",
+                   {"--logfile", "--report-time"},
+                   2,
+                   "error: option --logfile requires a value\n"},
+        StatusCase{"program_for_a_table_without_one",
+                   {"--program", "rook.exe"},
+                   2,
+                   "error: --program: this executable tests no program\n"},
         StatusCase{"conflicting_ignored_modes",
                    {"--ignored", "--include-ignored"},
                    2,
@@ -239,6 +250,78 @@ TEST(DemoRun, NothingSelectedIsSaidOnStandardError) {
     auto strict = demo::run(demo::outcomes_demo, {"--list", "no_such_case", "--fail-if-no-tests"});
     EXPECT_EQ(strict.exit_code, 4);
     EXPECT_TRUE(strict.err.starts_with("error: no test case was selected")) << strict.err;
+}
+
+TEST(DemoRun, AnEmptySelectionThatFailsNeverSaysOk) {
+    auto pretty = demo::run(demo::outcomes_demo, {"no_such_case", "--fail-if-no-tests"});
+    EXPECT_EQ(pretty.exit_code, 4);
+    EXPECT_TRUE(contains(pretty.out, "\ntest result: FAILED. 0 passed;")) << pretty.out;
+    auto as_json =
+        demo::run(demo::outcomes_demo, {"no_such_case", "--fail-if-no-tests", "--format", "json"});
+    EXPECT_EQ(as_json.exit_code, 4);
+    auto lines = lines_of(as_json.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(json::parse(lines.back())["event"], "failed") << as_json.out;
+}
+
+// Runs the demo with its standard output on a device that refuses every write.
+demo::DemoRun run_into_full_device(std::vector<std::string> args) {
+    args.insert(args.begin(), {"-c", "exec \"$0\" \"$@\" >/dev/full", demo::outcomes_demo.native()});
+    return demo::run("/bin/sh", args);
+}
+
+struct LostOutput {
+    const char* name;
+    std::vector<std::string> args;
+    const char* error;
+
+    friend void PrintTo(const LostOutput& param, std::ostream* out) { *out << param.name; }
+};
+
+class LostStandardOutput : public testing::TestWithParam<LostOutput> {};
+
+TEST_P(LostStandardOutput, IsAnErrorWithAStatusOfItsOwn) {
+    auto run = run_into_full_device(GetParam().args);
+    EXPECT_EQ(run.exit_code, 3) << run.err;
+    EXPECT_TRUE(contains(run.err, GetParam().error)) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Demo, LostStandardOutput,
+    testing::Values(
+        LostOutput{"run", {}, "error: the report could not be written: standard output: No space left on device\n"},
+        LostOutput{"listing", {"--list"}, "error: the listing could not be written to standard output: No space left on device\n"},
+        LostOutput{"help", {"--help"}, "error: the help text could not be written to standard output: No space left on device\n"},
+        LostOutput{"version", {"--version"}, "error: the version could not be written"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(DemoRun, ALostReportCancelsWhatItKeepsFromRunningAndTheReportFileSaysSo) {
+    auto created = tempdir::TempDir::create("harness-lost-");
+    ASSERT_TRUE(std::holds_alternative<tempdir::TempDir>(created));
+    const auto file = std::get<tempdir::TempDir>(created).path() / "report.json";
+    auto run = run_into_full_device({"--logfile", file.native(), "--logfile-format", "json"});
+    EXPECT_EQ(run.exit_code, 3) << run.err;
+    auto lines = lines_of(support::read_file(file));
+    ASSERT_FALSE(lines.empty());
+    std::size_t cancelled = 0;
+    for (const std::string& line : lines) {
+        json event = json::parse(line);
+        if (event["event"] == "cancelled") {
+            ++cancelled;
+            EXPECT_EQ(event["reason"], "not started: the report could not be written") << line;
+        }
+    }
+    json last = json::parse(lines.back());
+    EXPECT_EQ(last["event"], "failed");
+    EXPECT_EQ(last["cancelled"], cancelled);
+    EXPECT_EQ(last["passed"], 0);
+    EXPECT_EQ(last["report_lost"], "standard output: No space left on device");
+}
+
+TEST(DemoRun, VersionNamesTheExecutable) {
+    auto run = demo::run(demo::outcomes_demo, {"--version"});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(run.out.starts_with("harness_demo ")) << run.out;
 }
 
 TEST(DemoRun, ShufflePrintsTheSeedThatReplaysIt) {
@@ -286,7 +369,7 @@ TEST(DemoRun, TerseShowsOneCharacterPerCase) {
     std::string marks = lines[1];
     std::sort(marks.begin(), marks.end());
     EXPECT_EQ(marks, "....FFFFFiii");
-    EXPECT_EQ(lines.back(), "4 passed, 5 failed, 3 skipped");
+    EXPECT_EQ(lines.back(), "4 passed, 5 failed, 3 ignored");
     EXPECT_FALSE(contains(run.out, "test adds_numbers ... ok"));
 }
 
@@ -337,7 +420,7 @@ TEST(DemoJson, WritesOneEventPerLine) {
     json last = events.back();
     last.erase("exec_time");
     EXPECT_EQ(last, json::parse(R"({"type":"suite","event":"failed","passed":4,"failed":5,
-                                   "ignored":3,"measured":0,"filtered_out":0})"));
+                                   "cancelled":0,"ignored":3,"measured":0,"filtered_out":0})"));
 
     std::map<std::string, std::vector<std::string>> seen;
     for (const json& event : events) {
@@ -429,6 +512,54 @@ TEST_F(DemoJunit, WritesWellFormedXmlWithEveryOutcome) {
     EXPECT_EQ(cases["ignored_without_reason"], json::parse(R"(["skipped", ""])"));
 }
 
+// What a program under test may print into a failure: a NUL, terminal controls, a
+// C1 control, the noncharacter U+FFFE (valid UTF-8, but no XML character) and a
+// byte that is no UTF-8 at all.
+const std::string hostile_message("said: a\0b \x1b[2J \xc2\x9b \xef\xbf\xbe \xff end\n  left: 1", 37);
+
+harness::CaseResult hostile_failure() {
+    static constexpr harness::TestDescriptor test = demo::test("hostile_case");
+    return {&test, harness::CaseStatus::failed, harness::CaseFailure{hostile_message, {}},
+            std::nullopt, {}, {}, {}};
+}
+
+TEST_F(DemoJunit, ShowsWhatXmlCannotHoldAsVisibleEscapesInAWellFormedDocument) {
+    std::ostringstream out;
+    auto reporter = harness::make_junit_reporter(out, "suite");
+    reporter->case_finished(hostile_failure());
+    reporter->suite_finished(harness::SuiteSummary{});
+    json summary = summarize(out.str());
+    ASSERT_FALSE(summary.is_null()) << out.str();
+    EXPECT_EQ(summary["cases"]["hostile_case"],
+              json::parse(R"(["failed", "said: a\\x00b \\x1b[2J \u009b \\u{fffe} \ufffd end\n  left: 1"])"));
+}
+
+TEST(HostileOutput, NeverReachesTheTerminalRawButKeepsEveryLine) {
+    for (bool color : {false, true}) {
+        std::ostringstream out;
+        auto reporter = harness::make_human_reporter(out, false, color);
+        reporter->case_finished(hostile_failure());
+        reporter->suite_finished(harness::SuiteSummary{});
+        EXPECT_TRUE(contains(out.str(), "said: a\\x00b \\x1b[2J \\u{9b} \xef\xbf\xbe \xff end\n  left: 1\n"))
+            << out.str();
+        // Only the report's own colors may use the escape character.
+        std::string without_colors = out.str();
+        for (std::string_view code : {"\x1b[31m", "\x1b[32m", "\x1b[0m"}) {
+            for (auto at = without_colors.find(code); at != std::string::npos;
+                 at = without_colors.find(code)) {
+                without_colors.erase(at, code.size());
+            }
+        }
+        EXPECT_EQ(without_colors.find('\x1b'), std::string::npos) << without_colors;
+        EXPECT_EQ(without_colors.find('\0'), std::string::npos);
+    }
+    std::ostringstream json_out;
+    harness::make_json_reporter(json_out)->case_finished(hostile_failure());
+    EXPECT_EQ(json::parse(json_out.str())["message"].get<std::string>().substr(0, 9),
+              std::string("said: a\0b", 9));
+    EXPECT_TRUE(contains(json_out.str(), "end\\n  left: 1")) << json_out.str();
+}
+
 TEST_F(DemoJunit, SlowDemoRunsInParallelAndReportsWellFormedXml) {
     auto run = demo::run(demo::slow_demo, {"--format", "junit"});
     EXPECT_EQ(run.exit_code, 101);
@@ -446,7 +577,7 @@ TEST(SlowDemo, CountsEveryOutcome) {
     EXPECT_EQ(run.exit_code, 101);
     auto lines = lines_of(run.out);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "4 passed, 2 failed, 1 skipped");
+    EXPECT_EQ(lines.back(), "4 passed, 2 failed, 1 ignored");
     EXPECT_TRUE(
         has_line(run.out, "test interrupt_waits_for_stop ... ignored, runs until interrupted"));
 }

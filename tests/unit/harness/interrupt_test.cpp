@@ -70,7 +70,8 @@ protected:
 TEST_P(Interruption, EndsTheRunAndLeavesNothingBehind) {
     demo::BackgroundProcess demo_run(
         demo::slow_demo,
-        {"--include-ignored", "--test-threads", "1", "interrupt_waits_for_stop", "sleeps_1s_a"},
+        {"--include-ignored", "--test-threads", "1", "interrupt_waits_for_stop", "sleeps_1s_a",
+         "--logfile", (state() / "report.xml").native()},
         {{"HARNESS_DEMO_STATE", state().native()}}, state() / "report.txt");
     auto sleeper = wait_for_sleeper();
     ASSERT_TRUE(sleeper) << "the case never started its child\n"
@@ -88,13 +89,27 @@ TEST_P(Interruption, EndsTheRunAndLeavesNothingBehind) {
     EXPECT_EQ(WEXITSTATUS(*status), 128 + GetParam().signal_number) << report;
     EXPECT_FALSE(fs::exists(case_dir)) << case_dir;
     EXPECT_FALSE(process_exists(sleeper_)) << "the case's child outlived the run";
-    EXPECT_NE(report.find("test interrupt_waits_for_stop ... FAILED"), std::string::npos) << report;
-    EXPECT_NE(report.find("the sleeping child did not finish: "), std::string::npos) << report;
-    EXPECT_NE(report.find("interrupted by " + std::string(GetParam().signal_name) +
-                          "; 1 test not started:\n    sleeps_1s_a\n"),
+    // The cases the interrupt cut off or kept from starting are cancelled, not
+    // failed: nothing went wrong with what they test.
+    const std::string cause = "interrupted by " + std::string(GetParam().signal_name);
+    EXPECT_NE(report.find("test interrupt_waits_for_stop ... cancelled"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find(cause + "; 2 tests cancelled:\n"
+                                  "    interrupt_waits_for_stop (cut off: " +
+                          cause + ")\n    sleeps_1s_a (not started: " + cause + ")\n"),
               std::string::npos)
         << report;
-    EXPECT_NE(report.find("test result: FAILED. 0 passed; 1 failed;"), std::string::npos) << report;
+    EXPECT_NE(report.find("test result: FAILED. 0 passed; 0 failed; 2 cancelled;"),
+              std::string::npos)
+        << report;
+    std::string junit = read_file(state() / "report.xml");
+    EXPECT_NE(junit.find("errors=\"0\" failures=\"0\" skipped=\"2\""), std::string::npos)
+        << junit;
+    EXPECT_NE(junit.find("<skipped message=\"cancelled: cut off: " + cause + "\"/>"),
+              std::string::npos)
+        << junit;
+    EXPECT_NE(junit.find("<property name=\"run\" value=\"" + cause + "\"/>"), std::string::npos)
+        << junit;
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, Interruption,

@@ -106,6 +106,16 @@ INSTANTIATE_TEST_SUITE_P(
                       o.show_output = true;
                       o.fail_if_no_tests = true;
                   })},
+        ValidLine{"logfile_named_like_an_option_after_equals",
+                  {"--logfile=--report-time"},
+                  with([](Options& o) { o.logfile = "--report-time"; })},
+        ValidLine{"skip_pattern_that_is_no_option", {"--skip", "-x"}, with([](Options& o) {
+                      o.skips = {"-x"};
+                  })},
+        ValidLine{"program", {"--program", "../rook.exe"}, with([](Options& o) {
+                      o.program = "../rook.exe";
+                  })},
+        ValidLine{"version", {"--version"}, with([](Options& o) { o.version = true; })},
         ValidLine{
             "double_dash_ends_options", {"--exact", "--", "--list", "-q"}, with([](Options& o) {
                 o.exact = true;
@@ -137,6 +147,15 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidLine{"unknown_with_value", {"--nope=1"}, "unrecognized option '--nope=1'"},
         InvalidLine{"flag_with_value", {"--exact=yes"}, "option --exact takes no value"},
         InvalidLine{"missing_value", {"--skip"}, "option --skip requires a value"},
+        // The next word is an option of this executable, not the value the user forgot.
+        InvalidLine{"option_as_value",
+                    {"--logfile", "--report-time"},
+                    "option --logfile requires a value"},
+        InvalidLine{"option_with_value_as_value",
+                    {"--program", "--format=json"},
+                    "option --program requires a value"},
+        InvalidLine{"short_option_as_value", {"--skip", "-q"}, "option --skip requires a value"},
+        InvalidLine{"double_dash_as_value", {"--format", "--"}, "option --format requires a value"},
         InvalidLine{"zero_threads",
                     {"--test-threads", "0"},
                     "invalid value '0' for --test-threads: expected a positive integer"},

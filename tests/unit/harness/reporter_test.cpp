@@ -20,7 +20,7 @@ using harness::CaseStatus;
 constexpr harness::TestDescriptor slow = demo::test("slow_case");
 
 CaseResult passed(const harness::TestDescriptor& test) {
-    return CaseResult{&test, CaseStatus::passed, std::nullopt, std::nullopt, {}, {}};
+    return CaseResult{&test, CaseStatus::passed, std::nullopt, std::nullopt, {}, {}, {}};
 }
 
 TEST(LongRunNotice, NamesTheCaseOnALineOfItsOwn) {
@@ -31,7 +31,7 @@ TEST(LongRunNotice, NamesTheCaseOnALineOfItsOwn) {
 
     std::ostringstream terse;
     reporter = harness::make_human_reporter(terse, true, false);
-    reporter->suite_started(2);
+    reporter->suite_started(harness::SuiteStart{2, {}, {}, {}});
     reporter->case_finished(passed(slow));
     reporter->case_running_long(slow);
     EXPECT_EQ(terse.str(),
@@ -47,7 +47,7 @@ TEST(LongRunNotice, IsATimeoutEventInJson) {
 TEST(TerseReport, WrapsLongRunsOfMarksWithACount) {
     std::ostringstream out;
     auto reporter = harness::make_human_reporter(out, true, false);
-    reporter->suite_started(90);
+    reporter->suite_started(harness::SuiteStart{90, {}, {}, {}});
     for (int i = 0; i < 90; ++i) {
         reporter->case_finished(passed(slow));
     }
@@ -84,7 +84,8 @@ CaseResult failed_with(std::vector<ChildRunRecord> records) {
                              harness::SourcePosition{"scenario.cpp", 12, 5}},
         std::nullopt,
         {},
-        std::move(records)};
+        std::move(records),
+        {}};
     return result;
 }
 
@@ -126,7 +127,8 @@ TEST(ChildRunsInReports, ShowPassedCasesRunsAndTimesOnlyWhenAsked) {
                           std::nullopt,
                           std::nullopt,
                           std::chrono::milliseconds(1500),
-                          {run_of(0, std::nullopt, false)}};
+                          {run_of(0, std::nullopt, false)},
+                          {}};
     std::ostringstream plain;
     auto reporter = harness::make_human_reporter(plain, false, false);
     reporter->case_finished(passed_run);
@@ -174,29 +176,55 @@ TEST(ChildRunsInReports, MakeACrashAJunitErrorAndATimeoutAFailure) {
     EXPECT_FALSE(has(timeout, " line=")) << timeout;
 }
 
-TEST(JunitReportFile, HoldsACompleteDocumentAfterEveryCase) {
+TEST(JunitReportFile, HoldsACompleteDocumentAfterEveryCaseThatSaysWhatIsUnfinished) {
     auto dir = tempdir::TempDir::create("harness-report-");
     ASSERT_TRUE(std::holds_alternative<tempdir::TempDir>(dir));
     auto file = std::get<tempdir::TempDir>(dir).path() / "report.xml";
     auto opened = harness::open_report_file(file, harness::ReportFormat::junit, "suite", {});
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<harness::Reporter>>(opened));
     auto& reporter = std::get<std::unique_ptr<harness::Reporter>>(opened);
-    reporter->suite_started(2);
+    reporter->suite_started(harness::SuiteStart{2, {&crashing, &slow}, "/opt/rook.exe", 7});
     reporter->case_finished(failed_with({}));
-    // The run is not over: the file already holds the case in a closed document.
+    // The run is not over: the file already holds the case in a closed document,
+    // and the case still running counts as an error.
     std::string so_far = support::read_file(file);
     EXPECT_TRUE(has(so_far, "name=\"crashing_case\"")) << so_far;
+    EXPECT_TRUE(has(so_far, "errors=\"1\" failures=\"1\"")) << so_far;
+    EXPECT_TRUE(has(so_far, "name=\"slow_case\" time=\"0.000\">\n      <error type=\"unfinished\" "
+                            "message=\"the run did not finish\"/>"))
+        << so_far;
+    EXPECT_TRUE(has(so_far, "<property name=\"run\" value=\"unfinished\"/>")) << so_far;
+    EXPECT_TRUE(has(so_far, "<property name=\"program_under_test\" value=\"/opt/rook.exe\"/>"))
+        << so_far;
+    EXPECT_TRUE(has(so_far, "<property name=\"shuffle_seed\" value=\"7\"/>")) << so_far;
     EXPECT_TRUE(so_far.ends_with("</testsuites>\n")) << so_far;
     reporter->case_finished(passed(slow));
-    reporter->suite_finished(harness::SuiteSummary{});
-    EXPECT_TRUE(has(support::read_file(file), "name=\"slow_case\""));
+    harness::SuiteSummary summary;
+    summary.passed = 1;
+    summary.failed = 1;
+    reporter->suite_finished(summary);
+    std::string done = support::read_file(file);
+    EXPECT_TRUE(has(done, "errors=\"0\" failures=\"1\"")) << done;
+    EXPECT_FALSE(has(done, "unfinished")) << done;
+    EXPECT_TRUE(has(done, "<property name=\"run\" value=\"complete\"/>")) << done;
+    EXPECT_EQ(reporter->write_error(), std::nullopt);
 }
 
-TEST(ReportFile, ThatCannotBeCreatedIsAnError) {
+TEST(ReportFile, ThatCannotBeWrittenSaysWhichAndWhy) {
     auto opened = harness::open_report_file("/nonexistent/dir/report.xml",
                                             harness::ReportFormat::junit, "suite", {});
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<harness::Reporter>>(opened));
+    auto& reporter = std::get<std::unique_ptr<harness::Reporter>>(opened);
+    reporter->suite_started(harness::SuiteStart{});
+    EXPECT_EQ(reporter->write_error(),
+              "the report file /nonexistent/dir/report.xml: cannot create a temporary file in "
+              "/nonexistent/dir: No such file or directory");
+}
+
+TEST(ReportFile, ThatIsADirectoryIsRefused) {
+    auto opened = harness::open_report_file("/", harness::ReportFormat::json, "suite", {});
     ASSERT_TRUE(std::holds_alternative<std::string>(opened));
-    EXPECT_EQ(std::get<std::string>(opened), "No such file or directory");
+    EXPECT_EQ(std::get<std::string>(opened), "Is a directory");
 }
 
 }  // namespace

@@ -1,0 +1,84 @@
+#include "harness/program_choice.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace harness {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Named {
+    std::string path;
+    std::string source;  // how it was chosen, for messages
+};
+
+std::optional<Named> named_program(const ProgramUnderTest& program,
+                                   const std::optional<std::string>& from_command_line) {
+    if (from_command_line) {
+        return Named{*from_command_line, "--program"};
+    }
+    const std::string variable(program.environment_variable);
+    if (const char* value = std::getenv(variable.c_str()); value != nullptr && *value != '\0') {
+        return Named{value, "the variable " + variable};
+    }
+    if (!program.built_in.empty()) {
+        return Named{std::string(program.built_in), "the path fixed at build time"};
+    }
+    return std::nullopt;
+}
+
+// Why `path` cannot be run as the program under test, if it cannot.
+std::optional<std::string> unusable(const fs::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return std::strerror(errno);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return "not a regular file";
+    }
+    if (::access(path.c_str(), X_OK) != 0) {
+        return std::string("not executable: ") + std::strerror(errno);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::variant<fs::path, ProgramProblem> choose_program(
+    const ProgramUnderTest& program, const std::optional<std::string>& from_command_line) {
+    if (program.file_name.empty()) {
+        if (from_command_line) {
+            return ProgramProblem{true, "--program: this executable tests no program"};
+        }
+        return fs::path();
+    }
+    std::optional<Named> named = named_program(program, from_command_line);
+    if (!named) {
+        return ProgramProblem{false, "no program under test: none was fixed at build time; "
+                                     "give --program PATH or set " +
+                                         std::string(program.environment_variable)};
+    }
+    std::error_code error;
+    fs::path path = fs::absolute(named->path, error).lexically_normal();
+    if (error) {
+        return ProgramProblem{false, "the program under test " + named->path + " (from " +
+                                         named->source + "): " + error.message()};
+    }
+    if (path.filename() != program.file_name) {
+        return ProgramProblem{true, "the program under test must be a file named " +
+                                        std::string(program.file_name) + ", got " + path.string() +
+                                        " (from " + named->source + ")"};
+    }
+    if (auto why = unusable(path)) {
+        return ProgramProblem{false, "the program under test " + path.string() + " (from " +
+                                         named->source + ") cannot be run: " + *why};
+    }
+    return path;
+}
+
+}  // namespace harness

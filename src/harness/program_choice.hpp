@@ -1,0 +1,25 @@
+// Which program under test a run judges: --program, else the environment variable,
+// else the path fixed at build time; made absolute and checked before any case
+// runs. A wrong name is a usage error; a program that is missing, not a regular
+// file or not executable means the run cannot be carried out.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "harness/harness.hpp"
+
+namespace harness {
+
+struct ProgramProblem {
+    bool usage_error = false;  // else the run cannot be carried out
+    std::string message;
+};
+
+// The program chosen (empty when the table tests none), or what is wrong with it.
+std::variant<std::filesystem::path, ProgramProblem> choose_program(
+    const ProgramUnderTest& program, const std::optional<std::string>& from_command_line);
+
+}  // namespace harness

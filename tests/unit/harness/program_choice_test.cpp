@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "harness/program_choice.hpp"
+#include "tempdir/temp_dir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Choice {
+    const char* name;
+    const char* built_in;        // relative to the test's directory; "" for none
+    const char* from_variable;   // nullptr: the variable is unset
+    const char* from_command;    // nullptr: no --program
+    const char* chosen;          // relative to the test's directory, when one is chosen
+    std::optional<bool> usage_error;  // set when the choice is refused
+    const char* message_part;
+
+    friend void PrintTo(const Choice& param, std::ostream* out) { *out << param.name; }
+};
+
+class ChoosingTheProgram : public testing::TestWithParam<Choice> {
+protected:
+    void SetUp() override {
+        auto created = tempdir::TempDir::create("harness-program-");
+        ASSERT_TRUE(std::holds_alternative<tempdir::TempDir>(created));
+        dir_.emplace(std::move(std::get<tempdir::TempDir>(created)));
+        for (const char* name : {"built/rook.exe", "other/rook.exe", "plain/rook.exe", "other/tool"}) {
+            fs::create_directories((dir() / name).parent_path());
+            std::ofstream(dir() / name) << "#!/bin/sh\n";
+        }
+        fs::permissions(dir() / "built/rook.exe", fs::perms(0755));
+        fs::permissions(dir() / "other/rook.exe", fs::perms(0755));
+        fs::permissions(dir() / "other/tool", fs::perms(0755));
+        fs::create_directories(dir() / "folder/rook.exe");
+    }
+    void TearDown() override { unsetenv(variable); }
+
+    fs::path dir() const { return dir_->path(); }
+    std::string at(const char* relative) const {
+        return *relative == '\0' ? "" : (dir() / relative).string();
+    }
+
+    static constexpr const char* variable = "HARNESS_TEST_PROGRAM";
+    std::optional<tempdir::TempDir> dir_;
+};
+
+TEST_P(ChoosingTheProgram, TakesTheCommandLineThenTheVariableThenTheBuiltIn) {
+    const Choice& choice = GetParam();
+    const std::string built_in = at(choice.built_in);
+    if (choice.from_variable != nullptr) {
+        setenv(variable, at(choice.from_variable).c_str(), 1);
+    }
+    std::optional<std::string> from_command;
+    if (choice.from_command != nullptr) {
+        // Relative to the working directory, as a user types it.
+        from_command = fs::relative(dir() / choice.from_command).string();
+    }
+    auto chosen = harness::choose_program({built_in, "rook.exe", variable}, from_command);
+    if (choice.usage_error) {
+        ASSERT_TRUE(std::holds_alternative<harness::ProgramProblem>(chosen));
+        const auto& problem = std::get<harness::ProgramProblem>(chosen);
+        EXPECT_EQ(problem.usage_error, *choice.usage_error);
+        EXPECT_NE(problem.message.find(choice.message_part), std::string::npos) << problem.message;
+    } else {
+        ASSERT_TRUE(std::holds_alternative<fs::path>(chosen))
+            << std::get<harness::ProgramProblem>(chosen).message;
+        EXPECT_EQ(std::get<fs::path>(chosen), dir() / choice.chosen);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, ChoosingTheProgram,
+    testing::Values(
+        Choice{"built_in", "built/rook.exe", nullptr, nullptr, "built/rook.exe", {}, ""},
+        Choice{"variable_over_built_in", "built/rook.exe", "other/rook.exe", nullptr,
+               "other/rook.exe", {}, ""},
+        Choice{"command_line_over_both", "built/rook.exe", "plain/rook.exe", "other/rook.exe",
+               "other/rook.exe", {}, ""},
+        Choice{"missing", "built/rook.exe", nullptr, "gone/rook.exe", "", false,
+               "gone/rook.exe (from --program) cannot be run: No such file or directory"},
+        Choice{"not_executable", "built/rook.exe", "plain/rook.exe", nullptr, "", false,
+               "plain/rook.exe (from the variable HARNESS_TEST_PROGRAM) cannot be run: not "
+               "executable"},
+        Choice{"a_directory", "folder/rook.exe", nullptr, nullptr, "", false,
+               "(from the path fixed at build time) cannot be run: not a regular file"},
+        Choice{"wrong_name", "built/rook.exe", nullptr, "other/tool", "", true,
+               "must be a file named rook.exe, got /"},
+        Choice{"none_at_all", "", nullptr, nullptr, "", false,
+               "give --program PATH or set HARNESS_TEST_PROGRAM"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(ChoosingNoProgram, RefusesProgramForATableThatTestsNone) {
+    auto none = harness::choose_program({}, std::nullopt);
+    ASSERT_TRUE(std::holds_alternative<fs::path>(none));
+    EXPECT_TRUE(std::get<fs::path>(none).empty());
+    auto refused = harness::choose_program({}, "rook.exe");
+    ASSERT_TRUE(std::holds_alternative<harness::ProgramProblem>(refused));
+    EXPECT_TRUE(std::get<harness::ProgramProblem>(refused).usage_error);
+}
+
+}  // namespace
