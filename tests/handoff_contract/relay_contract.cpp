@@ -37,7 +37,7 @@ INTEGRATION_CASE(chain_root_relays_poll_to_newer_executable) {
     for (const std::string& arg : args) {
         command.arg(arg);
     }
-    command.time_limit = std::chrono::seconds(20);
+    command.time_limit = std::chrono::seconds(10);
     const process::RunResult run = run_child(command, "failed to run rook poll");
     const std::string& err = run.standard_error;
     const std::string context = "; exit=" + std::to_string(run.exit_code) + " stderr='" + err +
