@@ -208,4 +208,29 @@ INTEGRATION_CASE(manifest_shapes_hand_over_to_named_target_or_none) {
     }
 }
 
+// USERPROFILE stands in for the home only where HOME is unset.
+INTEGRATION_CASE(manifest_is_read_from_home_before_userprofile) {
+    const tempdir::TempDir home = make_home();
+    const tempdir::TempDir profile = make_home();
+    const tempdir::TempDir kettle = stage_probe();
+    const tempdir::TempDir other = stage_probe();
+    write_file(manifest_path(home.path()), manifest_for(kettle.path()));
+    write_file(manifest_path(profile.path()), manifest_for(other.path()));
+
+    process::Command command = sandbox_env(home.path());
+    command.set_env("USERPROFILE", profile.path().string());
+    command.arg("list");
+    command.time_limit = std::chrono::seconds(10);
+    const process::RunResult run = run_child(command, "failed to run rook list");
+    if (!probe_runs(other.path()).empty()) {
+        harness::fail("the manifest under USERPROFILE was read although HOME is set; " +
+                      run_streams(run));
+    }
+    const std::size_t kettle_runs = probe_runs(kettle.path()).size();
+    if (kettle_runs != 1) {
+        harness::fail("the target that the manifest under HOME names must run once; it ran " +
+                      std::to_string(kettle_runs) + " times; " + run_streams(run));
+    }
+}
+
 }  // namespace handoff_contract
