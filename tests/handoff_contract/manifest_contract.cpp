@@ -30,12 +30,13 @@ namespace fs = std::filesystem;
 namespace {
 
 // The quoted JSON string of an install directory.
-std::string quoted(const fs::path& install_dir) {
+std::string quoted_install_dir(const fs::path& install_dir) {
     return "\"" + json_escape(text::lossy_utf8(install_dir.native())) + "\"";
 }
 
-std::string record(const fs::path& install_dir) {
-    return R"({"installPath":)" + quoted(install_dir) + R"(,"version":"1.0.0","scope":"user"})";
+std::string install_record(const fs::path& install_dir) {
+    return R"({"installPath":)" + quoted_install_dir(install_dir) +
+           R"(,"version":"1.0.0","scope":"user"})";
 }
 
 // Enough other plugins, each with a record, to make the manifest text some hundred
@@ -44,7 +45,7 @@ std::string many_other_plugins() {
     std::string plugins;
     for (int i = 0; i < 2000; ++i) {
         const std::string name = "plugin" + std::to_string(i);
-        plugins += "\"" + name + "@market\":[" + record("/nonexistent/" + name) + "],";
+        plugins += "\"" + name + "@market\":[" + install_record("/nonexistent/" + name) + "],";
     }
     return plugins;
 }
@@ -65,98 +66,104 @@ struct ManifestShape {
 const std::vector<ManifestShape>& manifest_shapes() {
     using Dirs = const fs::path&;
     static const std::vector<ManifestShape> shapes = {
-        {"no plugins member",
-         [](Dirs, Dirs) { return std::string(R"({"version":2})"); }, Outcome::nothing_runs},
+        {"no plugins member", [](Dirs, Dirs) { return std::string(R"({"version":2})"); },
+         Outcome::nothing_runs},
         {"plugins is an array",
-         [](Dirs kettle, Dirs) { return R"({"version":2,"plugins":[)" + record(kettle) + "]}"; },
+         [](Dirs kettle, Dirs) {
+             return R"({"version":2,"plugins":[)" + install_record(kettle) + "]}";
+         },
          Outcome::nothing_runs},
         {"plugins is a string",
-         [](Dirs kettle, Dirs) { return R"({"version":2,"plugins":)" + quoted(kettle) + "}"; },
+         [](Dirs kettle, Dirs) {
+             return R"({"version":2,"plugins":)" + quoted_install_dir(kettle) + "}";
+         },
          Outcome::nothing_runs},
         {"bix@kettle entry missing, another plugin present",
          [](Dirs, Dirs other) {
-             return R"({"version":2,"plugins":{"atlas@market":[)" + record(other) + "]}}";
+             return R"({"version":2,"plugins":{"atlas@market":[)" + install_record(other) + "]}}";
          },
          Outcome::nothing_runs},
         {"bix@kettle entry is an object holding a record",
          [](Dirs, Dirs other) {
-             return R"({"version":2,"plugins":{"bix@kettle":{"current":)" + record(other) +
+             return R"({"version":2,"plugins":{"bix@kettle":{"current":)" + install_record(other) +
                     "}}}";
          },
          Outcome::nothing_runs},
         {"bix@kettle entry is a bare record",
          [](Dirs kettle, Dirs) {
-             return R"({"version":2,"plugins":{"bix@kettle":)" + record(kettle) + "}}";
+             return R"({"version":2,"plugins":{"bix@kettle":)" + install_record(kettle) + "}}";
          },
          Outcome::nothing_runs},
         {"bix@kettle entry is an empty array",
          [](Dirs, Dirs other) {
              return R"({"version":2,"plugins":{"bix@kettle":[],"atlas@market":[)" +
-                    record(other) + "]}}";
+                    install_record(other) + "]}}";
          },
          Outcome::nothing_runs},
         {"bix@kettle entry is a string",
          [](Dirs kettle, Dirs) {
-             return R"({"version":2,"plugins":{"bix@kettle":)" + quoted(kettle) + "}}";
+             return R"({"version":2,"plugins":{"bix@kettle":)" + quoted_install_dir(kettle) + "}}";
          },
          Outcome::nothing_runs},
         {"first bix@kettle record without installPath",
          [](Dirs, Dirs other) {
              return R"({"version":2,"plugins":{"bix@kettle":[{"version":"1.0.0","scope":"user"},)" +
-                    record(other) + "]}}";
+                    install_record(other) + "]}}";
          },
          Outcome::nothing_runs},
         {"first bix@kettle record's installPath is not a string",
          [](Dirs, Dirs other) {
-             return R"({"version":2,"plugins":{"bix@kettle":[{"installPath":[)" + quoted(other) +
-                    "]}," + record(other) + "]}}";
+             return R"({"version":2,"plugins":{"bix@kettle":[{"installPath":[)" +
+                    quoted_install_dir(other) + "]}," + install_record(other) + "]}}";
          },
          Outcome::nothing_runs},
         {"pretty-printed",
          [](Dirs kettle, Dirs) {
              return "{\n  \"version\": 2,\n  \"plugins\": {\n    \"bix@kettle\": [\n      {\n"
                     "        \"installPath\": " +
-                    quoted(kettle) +
+                    quoted_install_dir(kettle) +
                     ",\n        \"version\": \"1.0.0\",\n        \"scope\": \"user\"\n      }\n"
                     "    ]\n  }\n}\n";
          },
          Outcome::kettle_runs},
         {"bix@kettle after another plugin",
          [](Dirs kettle, Dirs other) {
-             return R"({"version":2,"plugins":{"atlas@market":[)" + record(other) +
-                    R"(],"bix@kettle":[)" + record(kettle) + "]}}";
+             return R"({"version":2,"plugins":{"atlas@market":[)" + install_record(other) +
+                    R"(],"bix@kettle":[)" + install_record(kettle) + "]}}";
          },
          Outcome::kettle_runs},
         {"bix@kettle's first record chosen over its later ones",
          [](Dirs kettle, Dirs other) {
-             return R"({"version":2,"plugins":{"bix@kettle":[)" + record(kettle) + "," +
-                    record(other) + "]}}";
+             return R"({"version":2,"plugins":{"bix@kettle":[)" + install_record(kettle) + "," +
+                    install_record(other) + "]}}";
          },
          Outcome::kettle_runs},
         {"byte-order mark before the text",
          [](Dirs kettle, Dirs) {
-             return "\xEF\xBB\xBF" R"({"version":2,"plugins":{"bix@kettle":[)" + record(kettle) +
-                    "]}}";
+             return "\xEF\xBB\xBF"
+                    R"({"version":2,"plugins":{"bix@kettle":[)" +
+                    install_record(kettle) + "]}}";
          },
          Outcome::kettle_or_nothing},
         {"very long text, bix@kettle last",
          [](Dirs kettle, Dirs) {
              return R"({"version":2,"plugins":{)" + many_other_plugins() + R"("bix@kettle":[)" +
-                    record(kettle) + "]}}";
+                    install_record(kettle) + "]}}";
          },
          Outcome::kettle_runs},
     };
     return shapes;
 }
 
-std::string run_streams(const process::RunResult& run) {
+std::string manifest_run_text(const process::RunResult& run) {
     return "exit=" + std::to_string(run.exit_code) + " stderr='" + run.standard_error +
            "' stdout='" + run.standard_output + "'";
 }
 
 void judge_handover(const ManifestShape& shape, const process::RunResult& run,
                     const fs::path& kettle, const fs::path& other) {
-    const std::string context = " (manifest: " + std::string(shape.what) + "); " + run_streams(run);
+    const std::string context =
+        " (manifest: " + std::string(shape.what) + "); " + manifest_run_text(run);
     const std::vector<ProbeRun> kettle_runs = probe_runs(kettle);
     if (!probe_runs(other).empty()) {
         harness::fail("a target that the first bix@kettle record does not name ran" + context +
@@ -198,7 +205,7 @@ INTEGRATION_CASE(manifest_shapes_hand_over_to_named_target_or_none) {
         const process::RunResult run = run_child(command, "failed to run rook list");
         if (run.signal || run.timed_out) {
             harness::fail("the program must end on its own under any manifest (manifest: " +
-                          std::string(shape.what) + "); " + run_streams(run));
+                          std::string(shape.what) + "); " + manifest_run_text(run));
         }
         judge_handover(shape, run, kettle.path(), other.path());
         // Each shape judges its own runs only.
@@ -224,12 +231,12 @@ INTEGRATION_CASE(manifest_is_read_from_home_before_userprofile) {
     const process::RunResult run = run_child(command, "failed to run rook list");
     if (!probe_runs(other.path()).empty()) {
         harness::fail("the manifest under USERPROFILE was read although HOME is set; " +
-                      run_streams(run));
+                      manifest_run_text(run));
     }
     const std::size_t kettle_runs = probe_runs(kettle.path()).size();
     if (kettle_runs != 1) {
         harness::fail("the target that the manifest under HOME names must run once; it ran " +
-                      std::to_string(kettle_runs) + " times; " + run_streams(run));
+                      std::to_string(kettle_runs) + " times; " + manifest_run_text(run));
     }
 }
 

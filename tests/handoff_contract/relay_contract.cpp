@@ -30,8 +30,8 @@ INTEGRATION_CASE(chain_root_relays_poll_to_newer_executable) {
     const tempdir::TempDir newer = stage_probe();
     write_file(manifest_path(home.path()), manifest_for(newer.path()));
 
-    const std::vector<std::string> args = {"poll", std::string(agent_id), "listen", "--once",
-                                           "--pulse-interval", "1"};
+    const std::vector<std::string> args = {"poll",   std::string(agent_id), "listen",
+                                           "--once", "--pulse-interval",    "1"};
     process::Command command = sandbox_env(home.path());
     command.set_env("BIX_TRAMPOLINE_GUARD", "1");
     for (const std::string& arg : args) {
@@ -53,27 +53,27 @@ INTEGRATION_CASE(chain_root_relays_poll_to_newer_executable) {
     harness::assert_contains(marker_line.substr(0, marker_line.find('\n')),
                              text::lossy_utf8(newer.path().native()),
                              "the relay marker must name the newer executable" + context);
-    harness::assert_not_contains(err, "HANDOFF_BUBBLE:",
-                                 "a chain root has no parent to bubble to" + context);
-    harness::assert_not_contains(err, "HANDOFF_DEFER:",
-                                 "a chain root has no wrapper to defer to" + context);
+    harness::assert_not_contains(
+        err, "HANDOFF_BUBBLE:", "a chain root has no parent to bubble to" + context);
+    harness::assert_not_contains(
+        err, "HANDOFF_DEFER:", "a chain root has no wrapper to defer to" + context);
 
     const std::vector<ProbeRun> runs = probe_runs(newer.path());
     if (runs.size() != 1) {
         harness::fail("the newer executable must run exactly once; it ran " +
                       std::to_string(runs.size()) + " times" + context);
     }
-    const std::vector<std::string> forwarded(runs.front().argv.begin() +
-                                                 (runs.front().argv.empty() ? 0 : 1),
-                                             runs.front().argv.end());
+    const std::vector<std::string> forwarded(
+        runs.front().argv.begin() + (runs.front().argv.empty() ? 0 : 1), runs.front().argv.end());
     if (forwarded != args) {
         harness::fail("the newer executable must get the poll's own arguments" + context);
     }
     const auto child = runs.front().env.find("ROOK_HANDOFF_CHILD");
     if (child == runs.front().env.end() || child->second != "1") {
-        harness::fail("the newer executable must be started as a handoff child "
-                      "(ROOK_HANDOFF_CHILD=1), so that it bubbles instead of relaying again" +
-                      context);
+        harness::fail(
+            "the newer executable must be started as a handoff child "
+            "(ROOK_HANDOFF_CHILD=1), so that it bubbles instead of relaying again" +
+            context);
     }
 }
 

@@ -82,8 +82,8 @@ INTEGRATION_CASE(trampoline_follows_bix_kettle_entry_not_first_plugin) {
     }
     const std::size_t kettle_runs = probe_runs(kettle.path()).size();
     if (kettle_runs != 1) {
-        harness::fail("the trampoline must hand over to the bix@kettle entry's target once; it "
-                      "ran " +
+        harness::fail("the trampoline must hand over to the bix@kettle entry's target once; "
+                      "it ran " +
                       std::to_string(kettle_runs) + " times; stderr='" + err + "'");
     }
 }
