@@ -85,8 +85,8 @@ bool claimed_by_listener(const fs::path& perch) {
 
 // Why the message could not be put; empty when it was.
 std::string put(const fs::path& perch, const Message& message) {
-    const fs::path first = message.arrival == Arrival::written ? perch / "inbox" / message.name
-                                                               : perch / message.name;
+    const fs::path first =
+        message.arrival == Arrival::written ? perch / "inbox" / message.name : perch / message.name;
     {
         std::ofstream out(first, std::ios::binary);
         out << message.body;
@@ -162,7 +162,7 @@ process::Command poll_command(const fs::path& home, const Role& role, bool once,
         command.arg("--psyche");
     }
     command.arg("--pulse-interval").arg(std::string(pulse_interval));
-    command.time_limit = std::chrono::seconds(30);
+    command.time_limit = std::chrono::seconds(20);
     return command;
 }
 
@@ -267,18 +267,27 @@ INTEGRATION_CASE(streaming_poll_delivers_every_arrival_until_its_pulse) {
         const std::size_t pulse = out.rfind("PULSE_TRIGGER");
         if (pulse == std::string::npos || pulse < out.find(written_body) ||
             pulse < out.find(renamed_body)) {
-            harness::fail("a poll without --once must keep listening after its messages and end "
-                          "on its pulse (PULSE_TRIGGER after them)" +
-                          context);
+            harness::fail(
+                "a poll without --once must keep listening after its messages and end "
+                "on its pulse (PULSE_TRIGGER after them)" +
+                context);
         }
         expect_queue_kept(home.path(), run, context);
     }
 }
 
+// The perch was left by a listener that is gone, with a record whose text members
+// are not text: reading it must not end the poll either. No process can have the
+// recorded id: it lies above the largest pid the kernel allows.
 INTEGRATION_CASE(poll_setup_keeps_queued_messages) {
     const tempdir::TempDir home = make_home();
-    make_directories(perch_in_home(home.path()) / "inbox");
-    write_file(perch_in_home(home.path()) / "inbox" / "queued.msg", queued_body);
+    const fs::path perch = perch_in_home(home.path());
+    make_directories(perch / "inbox");
+    write_file(perch / "inbox" / "queued.msg", queued_body);
+    write_file(perch / "ready", "");
+    write_file(perch / "info.json",
+               R"({"rook_id":"delivery-test","started":20260419,"mode":["listen"],)"
+               R"("pid":2147483647,"session_id":{"a":1},"state":null})");
 
     process::Command command = sandbox_env(home.path());
     command.arg("poll").arg(std::string(agent_id)).arg("listen").arg("--once").arg("--setup");
@@ -287,8 +296,10 @@ INTEGRATION_CASE(poll_setup_keeps_queued_messages) {
     const process::RunResult run = run_child(command, "failed to run rook poll --setup");
     const std::string context = "; " + streams(run);
 
-    harness::assert_eq(run.exit_code, 0, "a poll with --setup must set up its perch and listen" +
-                                             context);
+    harness::assert_eq(run.exit_code, 0,
+                       "a poll with --setup must set up its perch and listen, over a record "
+                       "left by a gone listener too" +
+                           context);
     expect_queue_kept(home.path(), run, context);
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -62,7 +63,11 @@ struct Expectation {
 
 std::vector<Expectation> expectations() {
     return {
-        {"list", {"list"}, std::nullopt, true, {"ONLINE:live-listener"},
+        {"list",
+         {"list"},
+         std::nullopt,
+         true,
+         {"ONLINE:live-listener"},
          {"gone-listener", "no-record"}},
         {"list --all",
          {"list", "--all"},
@@ -76,16 +81,32 @@ std::vector<Expectation> expectations() {
          true,
          {"OFFLINE:gone-listener", "OFFLINE:no-record"},
          {"live-listener"}},
-        {"whoami of the listener's session", {"whoami"}, own_session, true, {"live-listener"},
+        {"whoami of the listener's session",
+         {"whoami"},
+         own_session,
+         true,
+         {"live-listener"},
          {"gone-listener", "no-record"}},
-        {"whoami of another session", {"whoami"}, "another-session", false, {},
+        {"whoami of another session",
+         {"whoami"},
+         "another-session",
+         false,
+         {},
          {"live-listener", "gone-listener", "no-record", "odd-record"}},
     };
 }
 
-bool has_line(const std::string& text, std::string_view line) {
-    for (const std::string& candidate : support::lines_of(text)) {
-        if (candidate == line) {
+bool continues_an_entry(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_' || c == '.' ||
+           c == ':';
+}
+
+// A line ends with `entry`, which is all of it or stands after a separator; what
+// comes before a separator (bytes that were not UTF-8, say) is no part of the entry.
+bool has_line(const std::string& text, std::string_view entry) {
+    for (const std::string& line : support::lines_of(text)) {
+        if (line.ends_with(entry) && (line.size() == entry.size() ||
+                                      !continues_an_entry(line[line.size() - entry.size() - 1]))) {
             return true;
         }
     }
@@ -96,10 +117,14 @@ void judge(const Expectation& expected, const process::RunResult& run, std::stri
     const std::string context = " (" + std::string(expected.command) + ", " + std::string(how) +
                                 "); exit=" + std::to_string(run.exit_code) + " stderr='" +
                                 run.standard_error + "' stdout='" + run.standard_output + "'";
+    if (run.timed_out) {
+        harness::fail("the command must end by itself" + context);
+    }
     if (run.exit_code < 0 || run.exit_code > 2) {
-        harness::fail("a perch without a record or with an odd one must not make the command "
-                      "abort; it ends with 0, or 1 for a plain failure" +
-                      context);
+        harness::fail(
+            "a perch without a record or with an odd one must not make the command "
+            "abort; it ends with 0, or 1 for a plain failure" +
+            context);
     }
     if (expected.succeeds) {
         harness::assert_eq(run.exit_code, 0, "the command must succeed" + context);
@@ -108,8 +133,8 @@ void judge(const Expectation& expected, const process::RunResult& run, std::stri
     }
     for (const std::string_view line : expected.lines) {
         if (!has_line(run.standard_output, line)) {
-            harness::fail("expected the line '" + std::string(line) + "' on standard output" +
-                          context);
+            harness::fail("expected a line ending in '" + std::string(line) +
+                          "' on standard output" + context);
         }
     }
     for (const std::string_view part : expected.never_said) {

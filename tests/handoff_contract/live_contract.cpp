@@ -29,10 +29,11 @@ namespace {
 namespace fs = std::filesystem;
 
 process::RunResult run_live(const fs::path& home, std::string_view subcommand,
-                            std::string_view agent_id) {
+                            std::string_view agent_id,
+                            std::chrono::seconds time_limit = std::chrono::seconds(30)) {
     process::Command command = sandbox_env(home);
     command.arg("live").arg(std::string(subcommand)).arg(std::string(agent_id));
-    command.time_limit = std::chrono::seconds(30);
+    command.time_limit = time_limit;
     return run_child(command, "failed to run rook live " + std::string(subcommand));
 }
 
@@ -106,13 +107,19 @@ INTEGRATION_CASE(live_stop_ends_agent_and_leaves_its_perches_offline) {
 // Each id is refused by the id rules, so nothing may be laid out for it.
 INTEGRATION_CASE(live_start_refuses_invalid_id_and_creates_nothing) {
     constexpr std::array<std::string_view, 4> invalid_ids = {
-        ".hidden", "..", "a/b", "an-id-of-sixty-five-bytes-is-one-byte-longer-than-the-ids-allowed"};
+        ".hidden", "..", "a/b",
+        "an-id-of-sixty-five-bytes-is-one-byte-longer-than-the-ids-allowed"};
     for (const std::string_view agent_id : invalid_ids) {
         const tempdir::TempDir home = make_home();
         const LiveAgentGuard agent(home.path(), std::string(agent_id));
-        const process::RunResult run = run_live(home.path(), "start", agent_id);
+        // Refusing takes no time; a run that has to be ended refused nothing.
+        const process::RunResult run =
+            run_live(home.path(), "start", agent_id, std::chrono::seconds(10));
         const std::string context = " (id '" + std::string(agent_id) + "'); " + streams(run);
 
+        if (run.timed_out) {
+            harness::fail("live start with an invalid id must end by itself" + context);
+        }
         harness::assert_ne(run.exit_code, 0, "live start must refuse an invalid id" + context);
         const fs::path data_home = home.path() / ".bix";
         std::error_code error;
