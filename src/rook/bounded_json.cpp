@@ -31,7 +31,9 @@ bool nests_deeper_than(std::string_view text, std::size_t limit) {
 }  // namespace
 
 nlohmann::json parse_bounded_json(std::string_view text) {
-    if (nests_deeper_than(text, max_json_depth)) {
+    // The parser takes a NUL byte for the end of the text, so whatever follows one
+    // would be ignored: such text is malformed rather than read up to the NUL.
+    if (text.find('\0') != std::string_view::npos || nests_deeper_than(text, max_json_depth)) {
         return nlohmann::json(nlohmann::json::value_t::discarded);
     }
     return nlohmann::json::parse(text, nullptr, false);

@@ -27,16 +27,6 @@ private:
     const Perch& perch_;
 };
 
-Status prepare(const Perch& perch, const ListenOptions& options) {
-    if (Status laid_out = lay_out(perch); !laid_out) {
-        return laid_out;
-    }
-    if (options.empty_inbox_first) {
-        return empty_inbox(perch);
-    }
-    return {};
-}
-
 int fail(const Error& error, Io io) {
     io.err << "poll: " << error.message << std::endl;
     return exit_code::failure;
@@ -105,8 +95,8 @@ int wait_for_events(InboxWatch& watch, const Perch& perch, const ListenOptions& 
 }  // namespace
 
 int listen_on(const Perch& perch, const InfoRecord& claim, const ListenOptions& options, Io io) {
-    if (const Status prepared = prepare(perch, options); !prepared) {
-        return fail(prepared.error(), io);
+    if (const Status laid_out = lay_out(perch); !laid_out) {
+        return fail(laid_out.error(), io);
     }
     Result<InboxWatch> watch = InboxWatch::open(perch.inbox());
     if (!watch) {

@@ -2,7 +2,8 @@
 // `ready`), delivers each new inbox message as one line on standard output, and ends
 // on its pulse ("PULSE_TRIGGER"), after one event with `once`, on a termination
 // request or when the inbox disappears. The perch stops claiming to be ready however
-// the listener ends; messages are never deleted.
+// the listener ends; messages are never deleted, and those queued before it started
+// stay in the inbox.
 #pragma once
 
 #include <chrono>
@@ -15,7 +16,6 @@
 namespace rook {
 
 struct ListenOptions {
-    bool empty_inbox_first = false;
     bool once = false;
     std::optional<std::chrono::seconds> pulse_interval;
 };

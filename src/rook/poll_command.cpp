@@ -103,7 +103,6 @@ InfoRecord listener_claim(const PollRequest& request, const Invocation& invocati
 
 ListenOptions listen_options(const PollRequest& request) {
     ListenOptions options;
-    options.empty_inbox_first = request.setup;
     options.once = request.once;
     if (request.pulse_interval) {
         // Far beyond any real interval, and small enough not to overflow the clock.

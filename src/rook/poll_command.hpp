@@ -25,7 +25,7 @@ struct PollRequest {
     std::string id;
     std::string mode = "listen";
     std::optional<std::string> parent;  // nests the perch as rookery/<parent>/nested/<id>
-    bool setup = false;                 // empty the inbox before listening
+    bool setup = false;  // registers the perch, as every listening poll does; the queue stays
     bool psyche = false;
     std::optional<std::string> session_id;
     std::optional<std::uint64_t> pulse_interval;  // seconds

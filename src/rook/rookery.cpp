@@ -96,21 +96,6 @@ Status lay_out(const Perch& perch) {
     return create_private_directories(perch.inbox());
 }
 
-Status empty_inbox(const Perch& perch) {
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(perch.inbox(), error)) {
-        std::error_code removal;
-        fs::remove_all(entry.path(), removal);
-        if (removal) {
-            return file_error("cannot remove", entry.path(), removal);
-        }
-    }
-    if (error) {
-        return file_error("cannot read", perch.inbox(), error);
-    }
-    return {};
-}
-
 Status write_info(const Perch& perch, const InfoRecord& info) {
     return write_file_atomically(perch.info_file(), format_info_record(info));
 }

@@ -60,9 +60,6 @@ Perch nested_perch(const Perch& parent, std::string_view id);
 // already there is kept.
 Status lay_out(const Perch& perch);
 
-// Removes every message file from the inbox.
-Status empty_inbox(const Perch& perch);
-
 Status write_info(const Perch& perch, const InfoRecord& info);
 
 // An error when info.json is missing, unreadable or malformed.

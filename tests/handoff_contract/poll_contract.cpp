@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "handoff_contract/run_streams.hpp"
 #include "handoff_integration/case_registry.hpp"
 #include "handoff_integration/child_run.hpp"
 #include "handoff_integration/file_ops.hpp"
@@ -63,11 +64,6 @@ process::RunResult poll_once(const fs::path& home, std::string_view agent_id,
     command.arg("--pulse-interval").arg("1");
     command.time_limit = std::chrono::seconds(20);
     return run_child(command, "failed to run rook poll");
-}
-
-std::string streams(const process::RunResult& run) {
-    return "exit=" + std::to_string(run.exit_code) + " stderr='" + run.standard_error +
-           "' stdout='" + run.standard_output + "'";
 }
 
 }  // namespace

@@ -80,6 +80,12 @@ INTEGRATION_CASE(trampoline_follows_bix_kettle_entry_not_first_plugin) {
             "stderr='" +
             err + "' atlas@market target record: " + probe_record_text(other.path()));
     }
+    const std::size_t kettle_runs = probe_runs(kettle.path()).size();
+    if (kettle_runs != 1) {
+        harness::fail("the trampoline must hand over to the bix@kettle entry's target once; "
+                      "it ran " +
+                      std::to_string(kettle_runs) + " times; stderr='" + err + "'");
+    }
 }
 
 INTEGRATION_CASE(trampoline_marker_names_target_not_running_program) {

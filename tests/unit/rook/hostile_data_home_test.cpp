@@ -174,6 +174,26 @@ TEST(BoundedJson, NestingBeyondTheLimitIsMalformed) {
         rook::candidate_from_manifest(nested(1000, rook_test::manifest_naming("/opt/bix"))));
 }
 
+// The parser stops at a NUL byte; what follows it must not be ignored.
+TEST(BoundedJson, TextWithANulByteIsMalformed) {
+    using namespace std::string_literals;
+    const std::string garbage = "\0not json {{{"s;
+    const std::string record = R"({"rook_id":"a","pid":1})";
+    const std::string manifest = rook_test::manifest_naming("/opt/bix");
+    ASSERT_TRUE(rook::parse_info_record(record));
+    ASSERT_TRUE(rook::candidate_from_manifest(manifest));
+
+    EXPECT_TRUE(rook::parse_bounded_json("{}"s + garbage).is_discarded());
+    EXPECT_TRUE(rook::parse_bounded_json("\0"s).is_discarded());
+    EXPECT_TRUE(rook::parse_bounded_json("[1,\0 2]"s).is_discarded());
+    EXPECT_FALSE(rook::parse_info_record(record + garbage));
+    EXPECT_FALSE(rook::parse_info_record(record + "\0"s));
+    EXPECT_FALSE(rook::candidate_from_manifest(manifest + garbage));
+    EXPECT_FALSE(rook::candidate_from_manifest("\0"s + manifest));
+    // An escaped NUL inside a string is ordinary JSON.
+    EXPECT_FALSE(rook::parse_bounded_json(R"(["a\u0000b"])").is_discarded());
+}
+
 enum class Loosened { directory_world_writable, file_world_writable, directory_owned_by_other };
 
 struct LooseTarget {

@@ -108,11 +108,11 @@ INSTANTIATE_TEST_SUITE_P(Ids, PollRefusesIds,
                                          BadId{"bad_parent", "ok", ".."}),
                          [](const testing::TestParamInfo<BadId>& info) { return info.param.name; });
 
-TEST(PollListening, SetupEmptiesTheInboxAndTheClaimIsReleased) {
+TEST(PollListening, SetupKeepsTheQueueAndTheClaimIsReleased) {
     const rook_test::Sandbox sandbox;
     const fs::path perch = sandbox.rookery() / "setup-test";
     fs::create_directories(perch / "inbox");
-    rook_test::write_file(perch / "inbox" / "stale.msg", "old");
+    rook_test::write_file(perch / "inbox" / "queued.msg", "waiting");
     rook_test::Captured captured;
     rook::PollRequest request;
     request.id = "setup-test";
@@ -120,7 +120,7 @@ TEST(PollListening, SetupEmptiesTheInboxAndTheClaimIsReleased) {
     request.session_id = "s-1";
     request.pulse_interval = 0;
     ASSERT_EQ(rook::run_poll(request, rook_test::invocation_in(sandbox), captured.io()), 0);
-    EXPECT_TRUE(fs::is_empty(perch / "inbox"));
+    EXPECT_EQ(rook_test::read_file(perch / "inbox" / "queued.msg"), "waiting");
     EXPECT_FALSE(rook_test::exists(perch / "ready"));
     const std::string info = rook_test::read_file(perch / "info.json");
     EXPECT_NE(info.find("\"pid\":" + std::to_string(::getpid())), std::string::npos) << info;

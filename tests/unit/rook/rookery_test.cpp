@@ -29,14 +29,6 @@ TEST_F(PerchStore, LayOutCreatesTheRookeryAndKeepsQueuedMessages) {
     EXPECT_EQ(rook_test::read_file(perch.inbox() / "foo.msg"), "hello from foo");
 }
 
-TEST_F(PerchStore, EmptyInboxRemovesEveryMessage) {
-    ASSERT_TRUE(rook::lay_out(perch));
-    queue("foo.msg", "a");
-    queue("bar.msg", "b");
-    ASSERT_TRUE(rook::empty_inbox(perch));
-    EXPECT_TRUE(fs::is_empty(perch.inbox()));
-}
-
 TEST_F(PerchStore, InfoRoundTripsAndMissingOrMalformedInfoIsAnError) {
     ASSERT_TRUE(rook::lay_out(perch));
     EXPECT_FALSE(rook::read_info(perch));

@@ -1,0 +1,306 @@
+// Messages reaching a listening poll, as a handoff child taking over its parent's
+// perch and as a psyche poll under the wrapper: a message queued before the poll
+// started is never lost, each message arriving while it listens is written out on
+// standard output, a writer's temporary (a name starting with '.') is not, a poll
+// with --once ends with its first message and one without keeps listening until its
+// pulse ends it. And --setup keeps the queue.
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "handoff_contract/run_streams.hpp"
+#include "handoff_integration/case_registry.hpp"
+#include "handoff_integration/child_run.hpp"
+#include "handoff_integration/file_ops.hpp"
+#include "handoff_integration/perch.hpp"
+#include "handoff_integration/sandbox.hpp"
+#include "harness/assertions.hpp"
+#include "harness/case_context.hpp"
+#include "support/support.hpp"
+#include "text/debug_repr.hpp"
+
+namespace handoff_contract {
+
+using namespace handoff_integration;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view agent_id = "delivery-test";
+constexpr std::string_view queued_body = "queued before the poll started";
+constexpr std::string_view draft_body = "a writer's unfinished draft";
+constexpr std::string_view written_body = "arrived by writing into the inbox";
+constexpr std::string_view renamed_body = "arrived by renaming into the inbox";
+
+struct Role {
+    std::string_view name;
+    std::string_view marker_variable;
+    bool psyche;
+    bool perch_held;  // a handoff child takes over a held perch; a wrapped poll would be refused
+};
+
+constexpr std::array<Role, 2> roles{{
+    {"a handoff child", "ROOK_HANDOFF_CHILD", false, true},
+    {"a psyche poll under the wrapper", "ROOK_UNDER_WRAPPER", true, false},
+}};
+
+// Written in place and closed, or written beside the inbox and renamed into it.
+enum class Arrival { written, renamed };
+
+struct Message {
+    std::string name;
+    std::string_view body;
+    Arrival arrival;
+};
+
+fs::path perch_in_home(const fs::path& home) {
+    return home / ".bix" / "rookery" / agent_id;
+}
+
+// A listener other than this process claims the perch: marked ready, its record
+// names another process.
+bool claimed_by_listener(const fs::path& perch) {
+    if (!path_exists(perch / "ready")) {
+        return false;
+    }
+    const nlohmann::json record =
+        nlohmann::json::parse(support::read_file(perch / "info.json"), nullptr, false);
+    if (!record.is_object() || !record.contains("pid") || !record.at("pid").is_number_integer()) {
+        return false;
+    }
+    return record.at("pid").get<long long>() != static_cast<long long>(::getpid());
+}
+
+// Why the message could not be put; empty when it was.
+std::string put(const fs::path& perch, const Message& message) {
+    const fs::path first =
+        message.arrival == Arrival::written ? perch / "inbox" / message.name : perch / message.name;
+    {
+        std::ofstream out(first, std::ios::binary);
+        out << message.body;
+        if (!out.flush()) {
+            return "cannot write " + text::debug(first);
+        }
+    }
+    if (message.arrival == Arrival::renamed) {
+        std::error_code error;
+        fs::rename(first, perch / "inbox" / message.name, error);
+        if (error) {
+            return "cannot rename " + text::debug(first) + " into the inbox: " + error.message();
+        }
+    }
+    return {};
+}
+
+std::string put_when_claimed(const std::stop_token& stop, const fs::path& perch,
+                             const std::vector<Message>& messages) {
+    support::eventually([&] { return stop.stop_requested() || claimed_by_listener(perch); },
+                        std::chrono::seconds(20));
+    if (!claimed_by_listener(perch)) {
+        return "no listener claimed " + text::debug(perch) + " while the poll ran";
+    }
+    for (const Message& message : messages) {
+        if (std::string problem = put(perch, message); !problem.empty()) {
+            return problem;
+        }
+    }
+    return {};
+}
+
+// Puts messages into a perch's inbox from a thread of its own once a listener has
+// claimed it, while the case waits for the poll. Released, it stops waiting and joins.
+class ArrivingMessages {
+public:
+    ArrivingMessages(fs::path perch, std::vector<Message> messages)
+        : thread_([this, perch = std::move(perch),
+                   messages = std::move(messages)](const std::stop_token& stop) {
+              problem_ = put_when_claimed(stop, perch, messages);
+          }) {}
+
+    // Why the messages were not all put; empty when they were.
+    std::string finish() {
+        thread_.request_stop();
+        thread_.join();
+        return problem_;
+    }
+
+private:
+    std::string problem_;
+    std::jthread thread_;
+};
+
+tempdir::TempDir home_with_queue(const Role& role) {
+    tempdir::TempDir home = make_home();
+    const fs::path perch =
+        role.perch_held ? make_perch(home.path(), agent_id) : perch_in_home(home.path());
+    make_directories(perch / "inbox");
+    write_file(perch / "inbox" / "queued.msg", queued_body);
+    return home;
+}
+
+process::Command poll_command(const fs::path& home, const Role& role, bool once,
+                              std::string_view pulse_interval) {
+    process::Command command = sandbox_env(home);
+    command.set_env(std::string(role.marker_variable), "1");
+    command.arg("poll").arg(std::string(agent_id)).arg("listen");
+    if (once) {
+        command.arg("--once");
+    }
+    if (role.psyche) {
+        command.arg("--psyche");
+    }
+    command.arg("--pulse-interval").arg(std::string(pulse_interval));
+    command.time_limit = std::chrono::seconds(20);
+    return command;
+}
+
+process::RunResult poll_while_messages_arrive(const fs::path& home, const Role& role, bool once,
+                                              std::string_view pulse_interval,
+                                              std::vector<Message> arrivals,
+                                              const harness::CaseContext& context) {
+    ArrivingMessages arriving(perch_in_home(home), std::move(arrivals));
+    process::RunResult run = run_child(poll_command(home, role, once, pulse_interval),
+                                       "failed to run rook poll", context);
+    if (const std::string problem = arriving.finish(); !problem.empty()) {
+        harness::fail(problem + " (" + std::string(role.name) + "); " + streams(run));
+    }
+    return run;
+}
+
+struct RoleRun {
+    const Role& role;
+    tempdir::TempDir home;
+    process::RunResult run;
+};
+
+// The poll of every role at once, each in a home of its own with a queued message,
+// so that a case lasts one poll, not one per role.
+std::vector<RoleRun> poll_in_every_role(bool once, std::string_view pulse_interval,
+                                        const std::vector<Message>& arrivals) {
+    std::vector<tempdir::TempDir> homes;
+    for (const Role& role : roles) {
+        homes.push_back(home_with_queue(role));
+    }
+    const harness::CaseContext& context = harness::current_case();
+    std::vector<std::future<process::RunResult>> polls;
+    for (std::size_t index = 0; index < roles.size(); ++index) {
+        polls.push_back(std::async(std::launch::async, [&, index] {
+            return poll_while_messages_arrive(homes[index].path(), roles[index], once,
+                                              pulse_interval, arrivals, context);
+        }));
+    }
+    std::vector<RoleRun> runs;
+    for (std::size_t index = 0; index < roles.size(); ++index) {
+        process::RunResult run = polls[index].get();
+        runs.push_back(RoleRun{roles[index], std::move(homes[index]), std::move(run)});
+    }
+    return runs;
+}
+
+// Kept in the inbox or written out: either way the recipient can still have it.
+void expect_queue_kept(const fs::path& home, const process::RunResult& run,
+                       const std::string& context) {
+    const fs::path queued = perch_in_home(home) / "inbox" / "queued.msg";
+    if (support::read_file(queued) != queued_body &&
+        !support::contains(run.standard_output, queued_body)) {
+        harness::fail("the message queued before the poll started was lost: neither left in " +
+                      text::debug(queued) + " nor delivered" + context);
+    }
+}
+
+}  // namespace
+
+INTEGRATION_CASE(one_shot_poll_delivers_arriving_message_and_keeps_queue) {
+    for (const auto& [role, home, run] :
+         poll_in_every_role(true, "10",
+                            {{".draft.msg", draft_body, Arrival::written},
+                             {"arrived.msg", renamed_body, Arrival::renamed}})) {
+        const std::string context = " (" + std::string(role.name) + "); " + streams(run);
+
+        harness::assert_eq(run.exit_code, 0,
+                           "a one-shot poll must end with 0 after delivering a message" + context);
+        harness::assert_contains(
+            run.standard_output, renamed_body,
+            "the message that arrived while the poll listened must be written out" + context);
+        harness::assert_not_contains(
+            run.standard_output, draft_body,
+            "a writer's temporary (a name starting with '.') must not be delivered" + context);
+        harness::assert_not_contains(
+            run.standard_output, "PULSE_TRIGGER",
+            "a one-shot poll ends with its first message, before its pulse" + context);
+        expect_queue_kept(home.path(), run, context);
+    }
+}
+
+INTEGRATION_CASE(streaming_poll_delivers_every_arrival_until_its_pulse) {
+    for (const auto& [role, home, run] :
+         poll_in_every_role(false, "2",
+                            {{".draft.msg", draft_body, Arrival::written},
+                             {"written.msg", written_body, Arrival::written},
+                             {"renamed.msg", renamed_body, Arrival::renamed}})) {
+        const std::string context = " (" + std::string(role.name) + "); " + streams(run);
+        const std::string& out = run.standard_output;
+
+        harness::assert_eq(run.exit_code, 0,
+                           "a poll without --once must end with 0 on its pulse" + context);
+        for (const std::string_view body : {written_body, renamed_body}) {
+            harness::assert_contains(out, body,
+                                     "a poll without --once must deliver every message that "
+                                     "arrives while it listens, not only the first" +
+                                         context);
+        }
+        harness::assert_not_contains(
+            out, draft_body,
+            "a writer's temporary (a name starting with '.') must not be delivered" + context);
+        const std::size_t pulse = out.rfind("PULSE_TRIGGER");
+        if (pulse == std::string::npos || pulse < out.find(written_body) ||
+            pulse < out.find(renamed_body)) {
+            harness::fail(
+                "a poll without --once must keep listening after its messages and end "
+                "on its pulse (PULSE_TRIGGER after them)" +
+                context);
+        }
+        expect_queue_kept(home.path(), run, context);
+    }
+}
+
+// The perch was left by a listener that is gone, with a record whose text members
+// are not text: reading it must not end the poll either. No process can have the
+// recorded id: it lies above the largest pid the kernel allows.
+INTEGRATION_CASE(poll_setup_keeps_queued_messages) {
+    const tempdir::TempDir home = make_home();
+    const fs::path perch = perch_in_home(home.path());
+    make_directories(perch / "inbox");
+    write_file(perch / "inbox" / "queued.msg", queued_body);
+    write_file(perch / "ready", "");
+    write_file(perch / "info.json",
+               R"({"rook_id":"delivery-test","started":20260419,"mode":["listen"],)"
+               R"("pid":2147483647,"session_id":{"a":1},"state":null})");
+
+    process::Command command = sandbox_env(home.path());
+    command.arg("poll").arg(std::string(agent_id)).arg("listen").arg("--once").arg("--setup");
+    command.arg("--pulse-interval").arg("1");
+    command.time_limit = std::chrono::seconds(20);
+    const process::RunResult run = run_child(command, "failed to run rook poll --setup");
+    const std::string context = "; " + streams(run);
+
+    harness::assert_eq(run.exit_code, 0,
+                       "a poll with --setup must set up its perch and listen, over a record "
+                       "left by a gone listener too" +
+                           context);
+    expect_queue_kept(home.path(), run, context);
+}
+
+}  // namespace handoff_contract

@@ -1,0 +1,133 @@
+// The outcome of the live agent commands: `live stop` ends the agent's background
+// loop and leaves its perches offline with their queued messages, and `live start`
+// refuses an invalid id without creating anything. Every live agent a case starts
+// is stopped on every way out, before its sandbox home goes.
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "handoff_contract/run_streams.hpp"
+#include "handoff_integration/case_registry.hpp"
+#include "handoff_integration/child_run.hpp"
+#include "handoff_integration/file_ops.hpp"
+#include "handoff_integration/live_agent.hpp"
+#include "handoff_integration/sandbox.hpp"
+#include "harness/assertions.hpp"
+#include "support/support.hpp"
+#include "text/debug_repr.hpp"
+
+namespace handoff_contract {
+
+using namespace handoff_integration;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+process::RunResult run_live(const fs::path& home, std::string_view subcommand,
+                            std::string_view agent_id,
+                            std::chrono::seconds time_limit = std::chrono::seconds(30)) {
+    process::Command command = sandbox_env(home);
+    command.arg("live").arg(std::string(subcommand)).arg(std::string(agent_id));
+    command.time_limit = time_limit;
+    return run_child(command, "failed to run rook live " + std::string(subcommand));
+}
+
+std::string list_all(const fs::path& home) {
+    process::Command command = sandbox_env(home);
+    command.arg("list").arg("--all");
+    command.time_limit = std::chrono::seconds(20);
+    return run_child(command, "failed to run rook list --all").standard_output;
+}
+
+// The background loop the agent's record names; fails the case when there is none.
+long recorded_loop(const fs::path& perch, const std::string& context) {
+    const std::string text = support::read_file(perch / "info.json");
+    const nlohmann::json record = nlohmann::json::parse(text, nullptr, false);
+    if (!record.is_object() || !record.contains("wrapper_pid") ||
+        !record.at("wrapper_pid").is_number_integer()) {
+        harness::fail("live start must record the agent's background loop as wrapper_pid in " +
+                      text::debug(perch / "info.json") + "; record='" + text + "'" + context);
+    }
+    return record.at("wrapper_pid").get<long>();
+}
+
+// Still running as this agent's loop: neither gone nor an unreaped zombie (whose
+// command line reads empty), and not a later process that reused the pid.
+bool loop_runs(long pid, std::string_view agent_id) {
+    const std::string command_line =
+        support::read_file("/proc/" + std::to_string(pid) + "/cmdline");
+    return support::contains(command_line, "_psyche-wrapper") &&
+           support::contains(command_line, agent_id);
+}
+
+}  // namespace
+
+INTEGRATION_CASE(live_stop_ends_agent_and_leaves_its_perches_offline) {
+    constexpr std::string_view agent_id = "contract-stop";
+    const std::string psyche = std::string(agent_id) + "-psyche";
+    const tempdir::TempDir home = make_home();
+    const fs::path perch = home.path() / ".bix" / "rookery" / agent_id;
+    const fs::path psyche_perch = perch / "nested" / psyche;
+    const LiveAgentGuard agent(home.path(), std::string(agent_id));
+
+    const process::RunResult start = run_live(home.path(), "start", agent_id);
+    harness::assert_eq(start.exit_code, 0, "live start must start the agent; " + streams(start));
+    const long loop = recorded_loop(perch, "; " + streams(start));
+    harness::assert_contains(list_all(home.path()), "ONLINE:" + psyche,
+                             "a started agent's psyche perch must be listed online");
+    write_file(perch / "inbox" / "queued.msg", "for the agent's next start");
+
+    const process::RunResult stop = run_live(home.path(), "stop", agent_id);
+    const std::string context = "; " + streams(stop);
+    harness::assert_eq(stop.exit_code, 0, "live stop of a running agent must succeed" + context);
+    if (loop_runs(loop, agent_id)) {
+        harness::fail("live stop must end the agent's background loop; pid " +
+                      std::to_string(loop) + " still runs" + context);
+    }
+    const std::string listed = list_all(home.path());
+    for (const std::string& id : {std::string(agent_id), psyche}) {
+        if (support::contains(listed, "ONLINE:" + id + "\n")) {
+            harness::fail("after live stop, " + id + " must not be listed online; list --all='" +
+                          listed + "'" + context);
+        }
+    }
+    if (path_exists(psyche_perch / "ready")) {
+        harness::fail("after live stop, the psyche perch must not claim to be ready" + context);
+    }
+    if (support::read_file(perch / "inbox" / "queued.msg") != "for the agent's next start") {
+        harness::fail("live stop must keep the agent's perch and its queued messages" + context);
+    }
+}
+
+// Each id is refused by the id rules, so nothing may be laid out for it.
+INTEGRATION_CASE(live_start_refuses_invalid_id_and_creates_nothing) {
+    constexpr std::array<std::string_view, 4> invalid_ids = {
+        ".hidden", "..", "a/b",
+        "an-id-of-sixty-five-bytes-is-one-byte-longer-than-the-ids-allowed"};
+    for (const std::string_view agent_id : invalid_ids) {
+        const tempdir::TempDir home = make_home();
+        const LiveAgentGuard agent(home.path(), std::string(agent_id));
+        // Refusing takes no time; a run that has to be ended refused nothing.
+        const process::RunResult run =
+            run_live(home.path(), "start", agent_id, std::chrono::seconds(10));
+        const std::string context = " (id '" + std::string(agent_id) + "'); " + streams(run);
+
+        if (run.timed_out) {
+            harness::fail("live start with an invalid id must end by itself" + context);
+        }
+        harness::assert_ne(run.exit_code, 0, "live start must refuse an invalid id" + context);
+        const fs::path data_home = home.path() / ".bix";
+        std::error_code error;
+        if (path_exists(data_home) && !fs::is_empty(data_home, error)) {
+            harness::fail("live start with an invalid id must create nothing; found entries in " +
+                          text::debug(data_home) + context);
+        }
+    }
+}
+
+}  // namespace handoff_contract

@@ -1,0 +1,80 @@
+// The root of a handoff chain (neither a handoff child nor under the wrapper) that
+// finds a newer executable while polling relays: it runs that executable as a
+// handoff child with the same command and stands for it until it ends.
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "handoff_contract/probe/probe_contract.hpp"
+#include "handoff_contract/probe_record.hpp"
+#include "handoff_integration/case_registry.hpp"
+#include "handoff_integration/child_run.hpp"
+#include "handoff_integration/file_ops.hpp"
+#include "handoff_integration/sandbox.hpp"
+#include "harness/assertions.hpp"
+#include "support/support.hpp"
+#include "text/utf8.hpp"
+
+namespace handoff_contract {
+
+using namespace handoff_integration;
+namespace fs = std::filesystem;
+
+// The guard is set as it is for a program the trampoline already handed over to, so
+// the newer executable is met by the poll and not at start-up.
+INTEGRATION_CASE(chain_root_relays_poll_to_newer_executable) {
+    constexpr std::string_view agent_id = "relay-root-test";
+    const tempdir::TempDir home = make_home();
+    const tempdir::TempDir newer = stage_probe();
+    write_file(manifest_path(home.path()), manifest_for(newer.path()));
+
+    const std::vector<std::string> args = {"poll",   std::string(agent_id), "listen",
+                                           "--once", "--pulse-interval",    "1"};
+    process::Command command = sandbox_env(home.path());
+    command.set_env("BIX_TRAMPOLINE_GUARD", "1");
+    for (const std::string& arg : args) {
+        command.arg(arg);
+    }
+    command.time_limit = std::chrono::seconds(10);
+    const process::RunResult run = run_child(command, "failed to run rook poll");
+    const std::string& err = run.standard_error;
+    const std::string context = "; exit=" + std::to_string(run.exit_code) + " stderr='" + err +
+                                "' newer executable's record: " + probe_record_text(newer.path());
+
+    harness::assert_eq(run.exit_code, contract_probe::exit_code,
+                       "the chain root must wait for the newer executable it relays to and end "
+                       "with its exit code" +
+                           context);
+    const std::string marker = "HANDOFF:" + std::string(agent_id) + " target=";
+    harness::assert_contains(err, marker, "the chain root must announce its relay" + context);
+    const std::string marker_line = err.substr(err.find(marker));
+    harness::assert_contains(marker_line.substr(0, marker_line.find('\n')),
+                             text::lossy_utf8(newer.path().native()),
+                             "the relay marker must name the newer executable" + context);
+    harness::assert_not_contains(
+        err, "HANDOFF_BUBBLE:", "a chain root has no parent to bubble to" + context);
+    harness::assert_not_contains(
+        err, "HANDOFF_DEFER:", "a chain root has no wrapper to defer to" + context);
+
+    const std::vector<ProbeRun> runs = probe_runs(newer.path());
+    if (runs.size() != 1) {
+        harness::fail("the newer executable must run exactly once; it ran " +
+                      std::to_string(runs.size()) + " times" + context);
+    }
+    const std::vector<std::string> forwarded(
+        runs.front().argv.begin() + (runs.front().argv.empty() ? 0 : 1), runs.front().argv.end());
+    if (forwarded != args) {
+        harness::fail("the newer executable must get the poll's own arguments" + context);
+    }
+    const auto child = runs.front().env.find("ROOK_HANDOFF_CHILD");
+    if (child == runs.front().env.end() || child->second != "1") {
+        harness::fail(
+            "the newer executable must be started as a handoff child "
+            "(ROOK_HANDOFF_CHILD=1), so that it bubbles instead of relaying again" +
+            context);
+    }
+}
+
+}  // namespace handoff_contract
