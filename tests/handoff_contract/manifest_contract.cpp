@@ -6,6 +6,8 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -190,22 +192,25 @@ void judge_handover(const ManifestShape& shape, const process::RunResult& run,
     }
 }
 
-}  // namespace
-
-INTEGRATION_CASE(manifest_shapes_hand_over_to_named_target_or_none) {
-    const tempdir::TempDir kettle = stage_probe();
-    const tempdir::TempDir other = stage_probe();
+// The shapes whose outcome is or is not "nothing runs", each under a home of its own.
+void judge_shapes(bool naming_nothing, std::source_location where) {
+    const tempdir::TempDir kettle = stage_probe(where);
+    const tempdir::TempDir other = stage_probe(where);
     for (const ManifestShape& shape : manifest_shapes()) {
-        const tempdir::TempDir home = make_home();
-        write_file(manifest_path(home.path()), shape.text(kettle.path(), other.path()));
+        if ((shape.outcome == Outcome::nothing_runs) != naming_nothing) {
+            continue;
+        }
+        const tempdir::TempDir home = make_home(std::nullopt, where);
+        write_file(manifest_path(home.path()), shape.text(kettle.path(), other.path()), where);
 
         process::Command command = sandbox_env(home.path());
         command.arg("list");
         command.time_limit = std::chrono::seconds(10);
-        const process::RunResult run = run_child(command, "failed to run rook list");
+        const process::RunResult run = run_child(command, "failed to run rook list", where);
         if (run.signal || run.timed_out) {
             harness::fail("the program must end on its own under any manifest (manifest: " +
-                          std::string(shape.what) + "); " + manifest_run_text(run));
+                              std::string(shape.what) + "); " + manifest_run_text(run),
+                          where);
         }
         judge_handover(shape, run, kettle.path(), other.path());
         // Each shape judges its own runs only.
@@ -213,6 +218,17 @@ INTEGRATION_CASE(manifest_shapes_hand_over_to_named_target_or_none) {
         fs::remove(kettle.path() / contract_probe::record_file_name, ignored);
         fs::remove(other.path() / contract_probe::record_file_name, ignored);
     }
+}
+
+}  // namespace
+
+// Split by outcome so that the two halves run side by side.
+INTEGRATION_CASE(manifest_shapes_without_usable_install_hand_over_to_none) {
+    judge_shapes(true, std::source_location::current());
+}
+
+INTEGRATION_CASE(manifest_shapes_naming_bix_kettle_hand_over_to_its_target) {
+    judge_shapes(false, std::source_location::current());
 }
 
 // USERPROFILE stands in for the home only where HOME is unset.
