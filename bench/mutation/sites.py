@@ -103,6 +103,10 @@ class _Lexer:
         self.line_start = 0
         self.at_line_start = True  # only whitespace so far on this line
         self.spaced = True
+        # One entry per open #if: True inside a branch that only Windows builds, where
+        # a mutant would change nothing that is compiled here.
+        self.windows_only: list[bool] = []
+        self.conditionals: list[str] = []  # "windows", "not_windows" or "other"
 
     def tokens(self) -> list[Token]:
         out: list[Token] = []
@@ -118,7 +122,9 @@ class _Lexer:
             elif c == "\\" and text.startswith("\n", self.pos + 1):
                 self._advance(2)
             elif c == "#" and self.at_line_start:
+                start = self.pos
                 self._skip_preprocessor_line()
+                self._track_conditional(self.text[start:self.pos])
             elif text.startswith("//", self.pos):
                 self._skip_until("\n", inclusive=False)
                 self.spaced = True
@@ -127,7 +133,7 @@ class _Lexer:
                 self.spaced = True
             else:
                 token = self._literal_or_token()
-                if token is not None:
+                if token is not None and not any(self.windows_only):
                     out.append(token)
                 self.spaced = False
                 self.at_line_start = False
@@ -145,6 +151,25 @@ class _Lexer:
         found = self.text.find(end, self.pos)
         stop = len(self.text) if found < 0 else found + (len(end) if inclusive else 0)
         self._advance(stop - self.pos)
+
+    def _track_conditional(self, directive: str) -> None:
+        words = directive.lstrip("#").replace("(", " ").replace(")", " ").split()
+        if not words:
+            return
+        keyword = words[0]
+        on_windows = "_WIN32" in words[1:]
+        negated = keyword == "ifndef" or "!" in directive
+        if keyword in ("if", "ifdef", "ifndef"):
+            kind = ("not_windows" if negated else "windows") if on_windows else "other"
+            self.conditionals.append(kind)
+            self.windows_only.append(kind == "windows")
+        elif keyword == "else" and self.conditionals:
+            self.windows_only[-1] = self.conditionals[-1] == "not_windows"
+        elif keyword == "elif" and self.conditionals:
+            self.windows_only[-1] = False
+        elif keyword == "endif" and self.conditionals:
+            self.conditionals.pop()
+            self.windows_only.pop()
 
     def _skip_preprocessor_line(self) -> None:
         while self.pos < len(self.text):
