@@ -56,7 +56,7 @@ ERROR_VALUES = frozenset({"false", "nullptr", "EXIT_FAILURE"})
 
 @dataclass(frozen=True)
 class Token:
-    kind: str  # "ident", "number" or "punct"
+    kind: str  # "ident", "number", "punct" or "literal" (of text, never mutated)
     text: str
     start: int  # offset into the file's text
     line: int
@@ -203,15 +203,17 @@ class _Lexer:
                 continue
             rest = pos + len(prefix)
             if text.startswith('R"', rest):
+                start = self._mark()
                 self._advance(len(prefix) + 1)
                 self._skip_raw_string()
-                return None
+                return self._literal(start)
             if text.startswith('"', rest) or text.startswith("'", rest):
                 if prefix and pos > 0 and (text[pos - 1].isalnum() or text[pos - 1] == "_"):
                     continue
+                start = self._mark()
                 self._advance(len(prefix))
                 self._skip_quoted(text[rest])
-                return None
+                return self._literal(start)
         c = text[pos]
         if c.isdigit() or (c == "." and pos + 1 < len(text) and text[pos + 1].isdigit()):
             return self._make("number", self._number_length())
@@ -239,6 +241,15 @@ class _Lexer:
                 break
         return end - self.pos
 
+    def _mark(self) -> tuple[int, int, int]:
+        return self.pos, self.line, self.pos - self.line_start + 1
+
+    # A literal of text is one opaque token: never mutated, but part of the span of
+    # whatever holds it (a condition ending in '"' is negated whole).
+    def _literal(self, start: tuple[int, int, int]) -> Token:
+        offset, line, col = start
+        return Token("literal", self.text[offset:self.pos], offset, line, col, self.spaced)
+
     def _make(self, kind: str, length: int) -> Token:
         token = Token(kind, self.text[self.pos:self.pos + length], self.pos, self.line,
                       self.pos - self.line_start + 1, self.spaced)
@@ -247,7 +258,8 @@ class _Lexer:
 
 
 def tokenize(text: str) -> list[Token]:
-    """The tokens of C++ text, without comments, literals of text and preprocessor lines."""
+    """The tokens of C++ text, without comments and preprocessor lines; a literal of text is one
+    opaque token."""
     return _Lexer(text).tokens()
 
 

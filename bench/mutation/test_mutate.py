@@ -61,6 +61,11 @@ class SiteEnumeration(unittest.TestCase):
                 "#else\n  if (a == 7) return 8;\n#endif\n  return 0;\n}\n")
         self.assertEqual(sorted({site.line for site in sites_in_text("x.cpp", text)}), [5, 8, 12])
 
+    def test_a_condition_ending_in_a_literal_is_negated_whole(self):
+        sites = sites_in_text("x.cpp", "void f(char c) { if (c == '\"') { g(); } }\n")
+        negated = [site for site in sites if site.operator == "negate_condition"]
+        self.assertEqual([site.replacement for site in negated], ["!(c == '\"')"])
+
     def test_negate_condition(self):
         self.assertEqual(sites_of("negate_condition"), [
             (13, "items.size() < 2 && holder.value != 0",
