@@ -83,15 +83,19 @@ public:
               process::run(command, stop, this);
           }) {}
 
-    // Its pid (it leads a group of its own); 0 when it did not start.
-    pid_t pid() const {
-        support::eventually([this] { return pid_.load() != 0; }, std::chrono::seconds(5));
-        return pid_.load();
+    // Waits until it runs as itself: its group starts before the program is in place.
+    bool started() const {
+        return support::eventually([this] { return runs(); }, std::chrono::seconds(10));
     }
+
+    // Its pid (it leads a group of its own); 0 before it starts.
+    pid_t pid() const { return pid_.load(); }
 
     // Alive: neither gone nor an unreaped zombie, whose command line reads empty.
     bool runs() const {
-        return support::contains(support::read_file("/proc/" + std::to_string(pid()) + "/cmdline"),
+        const pid_t pid = pid_.load();
+        return pid != 0 &&
+               support::contains(support::read_file("/proc/" + std::to_string(pid) + "/cmdline"),
                                  "sleep");
     }
 
@@ -174,7 +178,7 @@ INTEGRATION_CASE(live_stop_leaves_alone_a_process_that_reused_the_loops_pid) {
     const tempdir::TempDir home = make_home();
     const fs::path perch = home.path() / ".bix" / "rookery" / agent_id;
     const Bystander bystander;
-    if (!bystander.runs()) {
+    if (!bystander.started()) {
         harness::fail("the case's own process did not start");
     }
     make_directories(perch / "inbox");
