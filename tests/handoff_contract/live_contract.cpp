@@ -3,6 +3,7 @@
 // refuses an invalid id without creating anything; a loop's pid that another process
 // holds now is never taken for the loop. Every live agent a case starts is stopped on
 // every way out, before its sandbox home goes.
+#include <signal.h>
 #include <sys/types.h>
 
 #include <array>
@@ -71,6 +72,67 @@ bool loop_runs(long pid, std::string_view agent_id) {
            support::contains(command_line, agent_id);
 }
 
+struct StopRow {
+    std::string_view what;
+    bool stop_all;   // `live stop --all` rather than the agent's id
+    bool loop_died;  // the loop was killed outright before the stop and cleaned up nothing
+};
+
+constexpr std::array<StopRow, 3> stop_rows{{
+    {"stopped by its id", false, false},
+    {"stopped with --all", true, false},
+    {"its loop killed before the stop", false, true},
+}};
+
+void judge_stop(const StopRow& row) {
+    constexpr std::string_view agent_id = "contract-stop";
+    const std::string psyche = std::string(agent_id) + "-psyche";
+    const tempdir::TempDir home = make_home();
+    const fs::path perch = home.path() / ".bix" / "rookery" / agent_id;
+    const fs::path psyche_perch = perch / "nested" / psyche;
+    const LiveAgentGuard agent(home.path(), std::string(agent_id));
+
+    const process::RunResult start = run_live(home.path(), "start", agent_id);
+    harness::assert_eq(start.exit_code, 0, "live start must start the agent; " + streams(start));
+    const long loop = recorded_loop(perch, "; " + streams(start));
+    harness::assert_contains(list_all(home.path()), "ONLINE:" + psyche,
+                             "a started agent's psyche perch must be listed online");
+    write_file(perch / "inbox" / "queued.msg", "for the agent's next start");
+    if (row.loop_died) {
+        if (loop_runs(loop, agent_id)) {
+            ::kill(static_cast<pid_t>(loop), SIGKILL);
+        }
+        if (!support::eventually([&] { return !loop_runs(loop, agent_id); })) {
+            harness::fail("the agent's loop, pid " + std::to_string(loop) + ", outlived SIGKILL");
+        }
+    }
+
+    const process::RunResult stop =
+        run_live(home.path(), "stop", row.stop_all ? "--all" : agent_id);
+    const std::string context = "; " + streams(stop) + " (" + std::string(row.what) + ")";
+    if (!row.loop_died) {
+        harness::assert_eq(stop.exit_code, 0,
+                           "live stop of a running agent must succeed" + context);
+    }
+    if (loop_runs(loop, agent_id)) {
+        harness::fail("live stop must end the agent's background loop; pid " +
+                      std::to_string(loop) + " still runs" + context);
+    }
+    const std::string listed = list_all(home.path());
+    for (const std::string& id : {std::string(agent_id), psyche}) {
+        if (support::contains(listed, "ONLINE:" + id + "\n")) {
+            harness::fail("after live stop, " + id + " must not be listed online; list --all='" +
+                          listed + "'" + context);
+        }
+    }
+    if (path_exists(psyche_perch / "ready")) {
+        harness::fail("after live stop, the psyche perch must not claim to be ready" + context);
+    }
+    if (support::read_file(perch / "inbox" / "queued.msg") != "for the agent's next start") {
+        harness::fail("live stop must keep the agent's perch and its queued messages" + context);
+    }
+}
+
 // A process of the case's own that is no agent's loop, running until the case lets go.
 class Bystander : public process::GroupRegistry {
 public:
@@ -109,40 +171,10 @@ private:
 
 }  // namespace
 
+// Whether the loop still runs or died without a word, the stop leaves the same state.
 INTEGRATION_CASE(live_stop_ends_agent_and_leaves_its_perches_offline) {
-    constexpr std::string_view agent_id = "contract-stop";
-    const std::string psyche = std::string(agent_id) + "-psyche";
-    const tempdir::TempDir home = make_home();
-    const fs::path perch = home.path() / ".bix" / "rookery" / agent_id;
-    const fs::path psyche_perch = perch / "nested" / psyche;
-    const LiveAgentGuard agent(home.path(), std::string(agent_id));
-
-    const process::RunResult start = run_live(home.path(), "start", agent_id);
-    harness::assert_eq(start.exit_code, 0, "live start must start the agent; " + streams(start));
-    const long loop = recorded_loop(perch, "; " + streams(start));
-    harness::assert_contains(list_all(home.path()), "ONLINE:" + psyche,
-                             "a started agent's psyche perch must be listed online");
-    write_file(perch / "inbox" / "queued.msg", "for the agent's next start");
-
-    const process::RunResult stop = run_live(home.path(), "stop", agent_id);
-    const std::string context = "; " + streams(stop);
-    harness::assert_eq(stop.exit_code, 0, "live stop of a running agent must succeed" + context);
-    if (loop_runs(loop, agent_id)) {
-        harness::fail("live stop must end the agent's background loop; pid " +
-                      std::to_string(loop) + " still runs" + context);
-    }
-    const std::string listed = list_all(home.path());
-    for (const std::string& id : {std::string(agent_id), psyche}) {
-        if (support::contains(listed, "ONLINE:" + id + "\n")) {
-            harness::fail("after live stop, " + id + " must not be listed online; list --all='" +
-                          listed + "'" + context);
-        }
-    }
-    if (path_exists(psyche_perch / "ready")) {
-        harness::fail("after live stop, the psyche perch must not claim to be ready" + context);
-    }
-    if (support::read_file(perch / "inbox" / "queued.msg") != "for the agent's next start") {
-        harness::fail("live stop must keep the agent's perch and its queued messages" + context);
+    for (const StopRow& row : stop_rows) {
+        judge_stop(row);
     }
 }
 
