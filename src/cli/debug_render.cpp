@@ -1,8 +1,9 @@
+#include "cli/debug_render.hpp"
+
 #include <string>
 #include <type_traits>
 #include <variant>
 
-#include "cli/commands.hpp"
 #include "cli/grammar.hpp"
 #include "text/debug_repr.hpp"
 

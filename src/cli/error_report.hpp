@@ -7,7 +7,7 @@
 
 #include "cli/help_page.hpp"
 #include "cli/match.hpp"
-#include "cli/try_parse.hpp"
+#include "cli/parse_error.hpp"
 
 namespace cli {
 

@@ -1,6 +1,6 @@
 #include "harness/child_run_record.hpp"
 
-#include "harness/reporter.hpp"
+#include "harness/wording.hpp"
 #include "text/debug_repr.hpp"
 
 namespace harness {

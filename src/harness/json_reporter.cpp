@@ -1,6 +1,8 @@
+#include "harness/json_reporter.hpp"
+
 #include <nlohmann/json.hpp>
 
-#include "harness/reporter.hpp"
+#include "harness/wording.hpp"
 
 namespace harness {
 namespace {

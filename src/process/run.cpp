@@ -1,4 +1,4 @@
-#include "process/process.hpp"
+#include "process/run.hpp"
 
 #include <sys/eventfd.h>
 #include <sys/wait.h>

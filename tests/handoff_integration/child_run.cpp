@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "harness/assertions.hpp"
+#include "text/keep_ends.hpp"
 
 namespace handoff_integration {
 namespace {
@@ -38,12 +39,7 @@ constexpr std::size_t longest_quote = 4 * 1024;
 // A stream as a failure message quotes it: whole up to a few KiB, else its start
 // and its end around an omission line.
 std::string quoted_output(const std::string& stream) {
-    if (stream.size() <= longest_quote) {
-        return stream;
-    }
-    constexpr std::size_t half = longest_quote / 2;
-    return stream.substr(0, half) + "[... " + std::to_string(stream.size() - 2 * half) +
-           " bytes omitted ...]" + stream.substr(stream.size() - half);
+    return text::keep_ends(stream, longest_quote, {"[... ", " bytes omitted ...]"});
 }
 
 }  // namespace
