@@ -4,7 +4,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "cli/grammar.hpp"
+#include "cli/internal/grammar.hpp"
 #include "text/debug_repr.hpp"
 
 namespace cli {

@@ -2,6 +2,8 @@
 // static table of grammar_nodes.hpp, so a parse builds nothing to describe
 // it; failures, help and version requests come back as a `ParseError` value.
 // Nothing is printed and the process never ends here.
+// The module's face is the headers beside this one; cli/internal/ is its machinery,
+// included by nothing outside src/cli but the module's own unit tests.
 #pragma once
 
 #include <span>

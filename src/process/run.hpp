@@ -42,10 +42,8 @@ struct RunResult {
     std::string standard_error;
     bool timed_out = false;  // the time limit passed and the group was killed
 
-    // The signal that ended the child, the time limit that passed (if one did) and
-    // the time from the start to the end of the run.
+    // The signal that ended the child and the time from the start to the end of the run.
     std::optional<int> signal;
-    std::optional<std::chrono::seconds> limit_hit;
     std::chrono::steady_clock::duration wall_time{};
     // Bytes of each stream read but not kept (0 when the stream fit).
     std::uint64_t output_bytes_dropped = 0;

@@ -24,8 +24,8 @@ void record_ending(harness::ChildRunRecord& record, const process::RunResult& re
     record.signal = result.signal;
     record.hit_time_limit = result.timed_out;
     record.wall_time = result.wall_time;
-    record.standard_error = harness::tail_of(result.standard_error);
-    record.standard_output = harness::tail_of(result.standard_output);
+    record.standard_error = harness::tail_of(result.standard_error, result.error_bytes_dropped);
+    record.standard_output = harness::tail_of(result.standard_output, result.output_bytes_dropped);
 }
 
 void keep(const harness::CaseContext& context, harness::ChildRunRecord record) {

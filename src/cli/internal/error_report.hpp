@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "cli/help_page.hpp"
-#include "cli/match.hpp"
+#include "cli/internal/help_page.hpp"
+#include "cli/internal/match.hpp"
 #include "cli/parse_error.hpp"
 
 namespace cli {
