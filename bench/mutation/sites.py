@@ -56,7 +56,7 @@ ERROR_VALUES = frozenset({"false", "nullptr", "EXIT_FAILURE"})
 
 @dataclass(frozen=True)
 class Token:
-    kind: str  # "ident", "number" or "punct"
+    kind: str  # "ident", "number", "punct" or "literal" (of text, never mutated)
     text: str
     start: int  # offset into the file's text
     line: int
@@ -103,6 +103,10 @@ class _Lexer:
         self.line_start = 0
         self.at_line_start = True  # only whitespace so far on this line
         self.spaced = True
+        # One entry per open #if: True inside a branch that only Windows builds, where
+        # a mutant would change nothing that is compiled here.
+        self.windows_only: list[bool] = []
+        self.conditionals: list[str] = []  # "windows", "not_windows" or "other"
 
     def tokens(self) -> list[Token]:
         out: list[Token] = []
@@ -118,7 +122,9 @@ class _Lexer:
             elif c == "\\" and text.startswith("\n", self.pos + 1):
                 self._advance(2)
             elif c == "#" and self.at_line_start:
+                start = self.pos
                 self._skip_preprocessor_line()
+                self._track_conditional(self.text[start:self.pos])
             elif text.startswith("//", self.pos):
                 self._skip_until("\n", inclusive=False)
                 self.spaced = True
@@ -127,7 +133,7 @@ class _Lexer:
                 self.spaced = True
             else:
                 token = self._literal_or_token()
-                if token is not None:
+                if token is not None and not any(self.windows_only):
                     out.append(token)
                 self.spaced = False
                 self.at_line_start = False
@@ -145,6 +151,25 @@ class _Lexer:
         found = self.text.find(end, self.pos)
         stop = len(self.text) if found < 0 else found + (len(end) if inclusive else 0)
         self._advance(stop - self.pos)
+
+    def _track_conditional(self, directive: str) -> None:
+        words = directive.lstrip("#").replace("(", " ").replace(")", " ").split()
+        if not words:
+            return
+        keyword = words[0]
+        on_windows = "_WIN32" in words[1:]
+        negated = keyword == "ifndef" or "!" in directive
+        if keyword in ("if", "ifdef", "ifndef"):
+            kind = ("not_windows" if negated else "windows") if on_windows else "other"
+            self.conditionals.append(kind)
+            self.windows_only.append(kind == "windows")
+        elif keyword == "else" and self.conditionals:
+            self.windows_only[-1] = self.conditionals[-1] == "not_windows"
+        elif keyword == "elif" and self.conditionals:
+            self.windows_only[-1] = False
+        elif keyword == "endif" and self.conditionals:
+            self.conditionals.pop()
+            self.windows_only.pop()
 
     def _skip_preprocessor_line(self) -> None:
         while self.pos < len(self.text):
@@ -178,15 +203,17 @@ class _Lexer:
                 continue
             rest = pos + len(prefix)
             if text.startswith('R"', rest):
+                start = self._mark()
                 self._advance(len(prefix) + 1)
                 self._skip_raw_string()
-                return None
+                return self._literal(start)
             if text.startswith('"', rest) or text.startswith("'", rest):
                 if prefix and pos > 0 and (text[pos - 1].isalnum() or text[pos - 1] == "_"):
                     continue
+                start = self._mark()
                 self._advance(len(prefix))
                 self._skip_quoted(text[rest])
-                return None
+                return self._literal(start)
         c = text[pos]
         if c.isdigit() or (c == "." and pos + 1 < len(text) and text[pos + 1].isdigit()):
             return self._make("number", self._number_length())
@@ -214,6 +241,15 @@ class _Lexer:
                 break
         return end - self.pos
 
+    def _mark(self) -> tuple[int, int, int]:
+        return self.pos, self.line, self.pos - self.line_start + 1
+
+    # A literal of text is one opaque token: never mutated, but part of the span of
+    # whatever holds it (a condition ending in '"' is negated whole).
+    def _literal(self, start: tuple[int, int, int]) -> Token:
+        offset, line, col = start
+        return Token("literal", self.text[offset:self.pos], offset, line, col, self.spaced)
+
     def _make(self, kind: str, length: int) -> Token:
         token = Token(kind, self.text[self.pos:self.pos + length], self.pos, self.line,
                       self.pos - self.line_start + 1, self.spaced)
@@ -222,7 +258,8 @@ class _Lexer:
 
 
 def tokenize(text: str) -> list[Token]:
-    """The tokens of C++ text, without comments, literals of text and preprocessor lines."""
+    """The tokens of C++ text, without comments and preprocessor lines; a literal of text is one
+    opaque token."""
     return _Lexer(text).tokens()
 
 

@@ -55,6 +55,17 @@ class SiteEnumeration(unittest.TestCase):
         self.assertNotIn("x", texts)  # only inside the comment and the raw string
         self.assertFalse({s.line for s in sites_in_text("demo.cpp", SNIPPET)} & {1, 2, 7, 8, 10, 11, 12})
 
+    def test_windows_only_branches_give_no_sites(self):
+        text = ("int f(int a) {\n#ifdef _WIN32\n  if (a == 1) return 2;\n#else\n"
+                "  if (a == 3) return 4;\n#endif\n#if !defined(_WIN32)\n  if (a == 5) return 6;\n"
+                "#else\n  if (a == 7) return 8;\n#endif\n  return 0;\n}\n")
+        self.assertEqual(sorted({site.line for site in sites_in_text("x.cpp", text)}), [5, 8, 12])
+
+    def test_a_condition_ending_in_a_literal_is_negated_whole(self):
+        sites = sites_in_text("x.cpp", "void f(char c) { if (c == '\"') { g(); } }\n")
+        negated = [site for site in sites if site.operator == "negate_condition"]
+        self.assertEqual([site.replacement for site in negated], ["!(c == '\"')"])
+
     def test_negate_condition(self):
         self.assertEqual(sites_of("negate_condition"), [
             (13, "items.size() < 2 && holder.value != 0",

@@ -20,7 +20,7 @@ namespace {
 constexpr const char* program = "/bin/true";
 
 void run_through_runner(benchmark::State& state) {
-    const process::Command command{program, {}, {}, {}, {}};
+    const process::Command command{program, {}, {}, {}, {}, {}};
     for (auto _ : state) {
         auto outcome = process::run(command);
         if (!std::holds_alternative<process::RunResult>(outcome)) {

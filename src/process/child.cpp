@@ -129,6 +129,10 @@ int spawn_process(pid_t& pid, const Command& command, const ChildPipes& pipes) {
     posix::SpawnFileActions actions;
     posix::SpawnAttributes attributes;
     int rc = plan_streams(actions, pipes);
+    if (rc == 0 && command.working_directory) {
+        rc =
+            posix_spawn_file_actions_addchdir_np(actions.get(), command.working_directory->c_str());
+    }
     if (rc == 0) {
         rc = plan_attributes(attributes);
     }

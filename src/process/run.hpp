@@ -25,6 +25,8 @@ struct Command {
     std::optional<std::chrono::seconds> time_limit;
     // Inherited variables the child does not get (unless `env` sets them again).
     std::vector<std::string> unset;
+    // Where the child starts; this process's own working directory when absent.
+    std::optional<std::filesystem::path> working_directory;
 
     Command& arg(std::string value);
     Command& set_env(std::string name, std::string value);

@@ -197,6 +197,8 @@ std::vector<RoleRun> poll_in_every_role(bool once, std::string_view pulse_interv
     std::vector<std::future<process::RunResult>> polls;
     for (std::size_t index = 0; index < roles.size(); ++index) {
         polls.push_back(std::async(std::launch::async, [&, index] {
+            // The program under test, its limits and the run log are the case's own.
+            const harness::ScopedCaseContext same_case(context);
             return poll_while_messages_arrive(homes[index].path(), roles[index], once,
                                               pulse_interval, arrivals, context);
         }));

@@ -1,12 +1,18 @@
 // The outcome of the live agent commands: `live stop` ends the agent's background
 // loop and leaves its perches offline with their queued messages, and `live start`
-// refuses an invalid id without creating anything. Every live agent a case starts
-// is stopped on every way out, before its sandbox home goes.
+// refuses an invalid id without creating anything; a loop's pid that another process
+// holds now is never taken for the loop. Every live agent a case starts is stopped on
+// every way out, before its sandbox home goes.
+#include <signal.h>
+#include <sys/types.h>
+
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +23,7 @@
 #include "handoff_integration/live_agent.hpp"
 #include "handoff_integration/sandbox.hpp"
 #include "harness/assertions.hpp"
+#include "process/process.hpp"
 #include "support/support.hpp"
 #include "text/debug_repr.hpp"
 
@@ -65,9 +72,19 @@ bool loop_runs(long pid, std::string_view agent_id) {
            support::contains(command_line, agent_id);
 }
 
-}  // namespace
+struct StopRow {
+    std::string_view what;
+    bool stop_all;   // `live stop --all` rather than the agent's id
+    bool loop_died;  // the loop was killed outright before the stop and cleaned up nothing
+};
 
-INTEGRATION_CASE(live_stop_ends_agent_and_leaves_its_perches_offline) {
+constexpr std::array<StopRow, 3> stop_rows{{
+    {"stopped by its id", false, false},
+    {"stopped with --all", true, false},
+    {"its loop killed before the stop", false, true},
+}};
+
+void judge_stop(const StopRow& row) {
     constexpr std::string_view agent_id = "contract-stop";
     const std::string psyche = std::string(agent_id) + "-psyche";
     const tempdir::TempDir home = make_home();
@@ -81,10 +98,22 @@ INTEGRATION_CASE(live_stop_ends_agent_and_leaves_its_perches_offline) {
     harness::assert_contains(list_all(home.path()), "ONLINE:" + psyche,
                              "a started agent's psyche perch must be listed online");
     write_file(perch / "inbox" / "queued.msg", "for the agent's next start");
+    if (row.loop_died) {
+        if (loop_runs(loop, agent_id)) {
+            ::kill(static_cast<pid_t>(loop), SIGKILL);
+        }
+        if (!support::eventually([&] { return !loop_runs(loop, agent_id); })) {
+            harness::fail("the agent's loop, pid " + std::to_string(loop) + ", outlived SIGKILL");
+        }
+    }
 
-    const process::RunResult stop = run_live(home.path(), "stop", agent_id);
-    const std::string context = "; " + streams(stop);
-    harness::assert_eq(stop.exit_code, 0, "live stop of a running agent must succeed" + context);
+    const process::RunResult stop =
+        run_live(home.path(), "stop", row.stop_all ? "--all" : agent_id);
+    const std::string context = "; " + streams(stop) + " (" + std::string(row.what) + ")";
+    if (!row.loop_died) {
+        harness::assert_eq(stop.exit_code, 0,
+                           "live stop of a running agent must succeed" + context);
+    }
     if (loop_runs(loop, agent_id)) {
         harness::fail("live stop must end the agent's background loop; pid " +
                       std::to_string(loop) + " still runs" + context);
@@ -101,6 +130,51 @@ INTEGRATION_CASE(live_stop_ends_agent_and_leaves_its_perches_offline) {
     }
     if (support::read_file(perch / "inbox" / "queued.msg") != "for the agent's next start") {
         harness::fail("live stop must keep the agent's perch and its queued messages" + context);
+    }
+}
+
+// A process of the case's own that is no agent's loop, running until the case lets go.
+class Bystander : public process::GroupRegistry {
+public:
+    Bystander()
+        : thread_([this](const std::stop_token& stop) {
+              process::Command command;
+              command.program = "/bin/sleep";
+              command.arg("60");
+              command.time_limit = std::chrono::seconds(60);
+              process::run(command, stop, this);
+          }) {}
+
+    // Waits until it runs as itself: its group starts before the program is in place.
+    bool started() const {
+        return support::eventually([this] { return runs(); }, std::chrono::seconds(10));
+    }
+
+    // Its pid (it leads a group of its own); 0 before it starts.
+    pid_t pid() const { return pid_.load(); }
+
+    // Alive: neither gone nor an unreaped zombie, whose command line reads empty.
+    bool runs() const {
+        const pid_t pid = pid_.load();
+        return pid != 0 &&
+               support::contains(support::read_file("/proc/" + std::to_string(pid) + "/cmdline"),
+                                 "sleep");
+    }
+
+    void group_started(pid_t group) override { pid_.store(group); }
+    void group_ended(pid_t) override {}
+
+private:
+    std::atomic<pid_t> pid_{0};
+    std::jthread thread_;
+};
+
+}  // namespace
+
+// Whether the loop still runs or died without a word, the stop leaves the same state.
+INTEGRATION_CASE(live_stop_ends_agent_and_leaves_its_perches_offline) {
+    for (const StopRow& row : stop_rows) {
+        judge_stop(row);
     }
 }
 
@@ -127,6 +201,29 @@ INTEGRATION_CASE(live_start_refuses_invalid_id_and_creates_nothing) {
             harness::fail("live start with an invalid id must create nothing; found entries in " +
                           text::debug(data_home) + context);
         }
+    }
+}
+
+// The loop ended and its pid went to another process: the record still names it.
+INTEGRATION_CASE(live_stop_leaves_alone_a_process_that_reused_the_loops_pid) {
+    constexpr std::string_view agent_id = "contract-reused";
+    const tempdir::TempDir home = make_home();
+    const fs::path perch = home.path() / ".bix" / "rookery" / agent_id;
+    const Bystander bystander;
+    if (!bystander.started()) {
+        harness::fail("the case's own process did not start");
+    }
+    make_directories(perch / "inbox");
+    write_file(perch / "info.json", R"({"rook_id":")" + std::string(agent_id) +
+                                        R"(","wrapper_pid":)" + std::to_string(bystander.pid()) +
+                                        "}");
+
+    const process::RunResult stop = run_live(home.path(), "stop", agent_id);
+    if (!bystander.runs()) {
+        harness::fail(
+            "live stop must leave alone a process that only holds the pid the agent's "
+            "record names; pid " +
+            std::to_string(bystander.pid()) + " was ended; " + streams(stop));
     }
 }
 

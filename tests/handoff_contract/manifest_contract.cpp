@@ -220,6 +220,37 @@ void judge_shapes(bool naming_nothing, std::source_location where) {
     }
 }
 
+// A poll started without HOME or USERPROFILE, from a directory that holds a manifest
+// naming a newer executable, as a service started by no login would be: that
+// directory is nobody's home, so the poll hands over to nothing and listens here
+// until its pulse ends it.
+void no_home_reads_no_manifest() {
+    const tempdir::TempDir home = make_home();
+    const tempdir::TempDir kettle = stage_probe();
+    write_file(manifest_path(home.path()), manifest_for(kettle.path()));
+
+    process::Command command = sandbox_env(home.path());
+    for (const std::string name : {"HOME", "USERPROFILE"}) {
+        std::erase_if(command.env, [&](const auto& variable) { return variable.first == name; });
+        command.unset_env(name);
+    }
+    command.working_directory = home.path();
+    command.arg("poll").arg("homeless-poll").arg("--once").arg("--pulse-interval").arg("1");
+    command.time_limit = std::chrono::seconds(10);
+    const process::RunResult run = run_child(command, "failed to run rook poll");
+    const std::string context = "; " + manifest_run_text(run);
+    if (!probe_runs(kettle.path()).empty()) {
+        harness::fail(
+            "without HOME or USERPROFILE no manifest may be read, not even one in the "
+            "working directory" +
+            context);
+    }
+    harness::assert_eq(run.exit_code, 0,
+                       "with nothing to hand over to, the poll must listen here and end with 0 "
+                       "on its pulse" +
+                           context);
+}
+
 }  // namespace
 
 // Split by outcome so that the two halves run side by side.
@@ -231,7 +262,8 @@ INTEGRATION_CASE(manifest_shapes_naming_bix_kettle_hand_over_to_its_target) {
     judge_shapes(false, std::source_location::current());
 }
 
-// USERPROFILE stands in for the home only where HOME is unset.
+// USERPROFILE stands in for the home only where HOME is unset, and with neither there
+// is no home to read a manifest from.
 INTEGRATION_CASE(manifest_is_read_from_home_before_userprofile) {
     const tempdir::TempDir home = make_home();
     const tempdir::TempDir profile = make_home();
@@ -254,6 +286,7 @@ INTEGRATION_CASE(manifest_is_read_from_home_before_userprofile) {
         harness::fail("the target that the manifest under HOME names must run once; it ran " +
                       std::to_string(kettle_runs) + " times; " + manifest_run_text(run));
     }
+    no_home_reads_no_manifest();
 }
 
 }  // namespace handoff_contract

@@ -1,5 +1,8 @@
 // A poll with nothing to hand off to: no bubbling as a handoff child, no deferring
 // under the wrapper, and no duplicate refusal for a perch whose listener is gone.
+#include <unistd.h>
+
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -92,30 +95,44 @@ INTEGRATION_CASE(under_wrapper_defers_only_when_newer_executable_waits) {
         harness::assert_not_contains(
             run.standard_error, "HANDOFF_DEFER:",
             "a poll under the wrapper with no newer executable waiting must not defer" + context);
-        harness::assert_ne(run.exit_code, 2,
-                           "a poll under the wrapper with nothing to hand off must not exit 2" +
-                               context);
+        harness::assert_ne(
+            run.exit_code, 2,
+            "a poll under the wrapper with nothing to hand off must not exit 2" + context);
     }
 }
 
-// No process can have this id: it lies above the largest pid the kernel allows.
+// Left behind by a listener that is gone: still marked ready, naming a pid no process
+// can have (it lies above the largest pid the kernel allows); or no longer marked
+// ready, naming a pid that another process holds now (this one).
+struct LeftPerch {
+    std::string_view whose;
+    bool ready;
+    long pid;
+};
+
 INTEGRATION_CASE(duplicate_guard_ignores_perch_of_dead_listener) {
     constexpr std::string_view agent_id = "dead-listener-test";
-    constexpr long dead_pid = 2147483647;
-    const tempdir::TempDir home = make_home();
-    const fs::path perch = home.path() / ".bix" / "rookery" / agent_id;
-    make_directories(perch / "inbox");
-    write_file(perch / "ready", "");
-    write_file(perch / "info.json", info_record(agent_id, dead_pid));
+    const std::array<LeftPerch, 2> perches = {
+        LeftPerch{"whose recorded listener is not running", true, 2147483647},
+        LeftPerch{"not marked ready, whose recorded pid another process holds", false,
+                  static_cast<long>(::getpid())}};
+    for (const LeftPerch& left : perches) {
+        const tempdir::TempDir home = make_home();
+        const fs::path perch = home.path() / ".bix" / "rookery" / agent_id;
+        make_directories(perch / "inbox");
+        if (left.ready) {
+            write_file(perch / "ready", "");
+        }
+        write_file(perch / "info.json", info_record(agent_id, left.pid));
 
-    const process::RunResult run = poll_once(home.path(), agent_id, {}, false);
-    harness::assert_not_contains(
-        run.standard_error, "DUPLICATE:",
-        "a perch whose recorded listener is not running must not be refused as a duplicate; " +
-            streams(run));
-    harness::assert_ne(run.exit_code, 1,
-                       "a poll of a perch left by a dead listener must not exit 1; " +
-                           streams(run));
+        const process::RunResult run = poll_once(home.path(), agent_id, {}, false);
+        harness::assert_not_contains(run.standard_error, "DUPLICATE:",
+                                     "a perch " + std::string(left.whose) +
+                                         " must not be refused as a duplicate; " + streams(run));
+        harness::assert_ne(run.exit_code, 1,
+                           "a poll of a perch left by a dead listener must not exit 1 (a perch " +
+                               std::string(left.whose) + "); " + streams(run));
+    }
 }
 
 }  // namespace handoff_contract

@@ -26,7 +26,7 @@ char process_state(pid_t pid) {
 }  // namespace
 
 process::Command child(std::initializer_list<std::string> args) {
-    process::Command command{child_program, args, {}, safety_limit, {}};
+    process::Command command{child_program, args, {}, safety_limit, {}, {}};
     return command;
 }
 

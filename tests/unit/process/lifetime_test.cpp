@@ -85,7 +85,7 @@ TEST(ProcessGroup, AHelperLeftInTheGroupSurvivesTheRunAndEndsWithTheGroup) {
 }
 
 TEST(ProcessGroup, ShellBackgroundJobEndsWithTheGroup) {
-    process::Command command{"/bin/sh", {}, {}, 60s, {}};
+    process::Command command{"/bin/sh", {}, {}, 60s, {}, {}};
     command.arg("-c").arg("sleep 1000 & echo hi $!");
     process::RunResult result = run_to_end(command);
     EXPECT_FALSE(result.timed_out);

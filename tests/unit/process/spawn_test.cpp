@@ -54,17 +54,17 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, ProcessStartFailure,
     testing::Values(Failure{"missing_program",
                             [](const fs::path& dir) {
-                                return process::Command{dir / "absent", {}, {}, {}, {}};
+                                return process::Command{dir / "absent", {}, {}, {}, {}, {}};
                             },
                             ENOENT},
                     Failure{"not_executable",
                             [](const fs::path& dir) {
-                                return process::Command{dir / "plain.txt", {}, {}, {}, {}};
+                                return process::Command{dir / "plain.txt", {}, {}, {}, {}, {}};
                             },
                             EACCES},
                     Failure{"directory",
                             [](const fs::path& dir) {
-                                return process::Command{dir, {}, {}, {}, {}};
+                                return process::Command{dir, {}, {}, {}, {}, {}};
                             },
                             EACCES},
                     Failure{"variable_name_with_equals",
@@ -118,6 +118,12 @@ TEST(ProcessEnvironment, RemovesNamedVariablesBeforeAddingAny) {
     EXPECT_EQ(starting("PATH="), 0);
     EXPECT_EQ(starting("HOME="), 1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "HOME=/set-again"), 1);
+}
+
+TEST(ProcessChildState, StartsInTheWorkingDirectoryGiven) {
+    process::Command command{"/bin/pwd", {}, {}, std::chrono::seconds(60), {}, {}};
+    command.working_directory = "/";
+    EXPECT_EQ(run_to_end(command).standard_output, "/\n");
 }
 
 TEST(ProcessChildState, InheritsNoDescriptorBeyondTheStandardThree) {

@@ -106,6 +106,9 @@ TEST_F(LiveAgent, StopEndsTheLoopAndClearsReady) {
     const process::RunResult stopped =
         rook_test::run_or_fail(sandbox.rook({"live", "stop", "stop-test"}));
     EXPECT_EQ(stopped.exit_code, 0) << stopped.standard_error;
+    EXPECT_NE(stopped.standard_output.find("live agent stop-test stopped"), std::string::npos)
+        << stopped.standard_output;
+    EXPECT_EQ(stopped.standard_error, "");
     EXPECT_TRUE(gone_within(*pid, 1s));
     EXPECT_FALSE(rook_test::exists(nested_psyche("stop-test") / "ready"));
 

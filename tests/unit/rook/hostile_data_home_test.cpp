@@ -11,12 +11,12 @@
 #include <sstream>
 #include <string>
 
+#include "posix/process_handle.hpp"
 #include "rook/bounded_json.hpp"
 #include "rook/file_io.hpp"
 #include "rook/handoff_target.hpp"
 #include "rook/info_record.hpp"
 #include "rook/printable.hpp"
-#include "posix/process_handle.hpp"
 #include "rook/rookery.hpp"
 #include "rook_sandbox.hpp"
 #include "support/support.hpp"
@@ -163,9 +163,21 @@ std::string nested(std::size_t depth, const std::string& inner) {
     return std::string(depth, '[') + inner + std::string(depth, ']');
 }
 
+// {"a": {"a": ... 1 } }, as a pretty-printing writer would nest objects.
+std::string nested_members(std::size_t depth) {
+    std::string text;
+    for (std::size_t level = 0; level < depth; ++level) {
+        text += "{\"a\": ";
+    }
+    return text + "1" + std::string(depth, '}');
+}
+
 TEST(BoundedJson, NestingBeyondTheLimitIsMalformed) {
     EXPECT_FALSE(rook::parse_bounded_json(nested(rook::max_json_depth, "1")).is_discarded());
     EXPECT_TRUE(rook::parse_bounded_json(nested(rook::max_json_depth + 1, "1")).is_discarded());
+    // Members and spaces between the brackets change nothing.
+    EXPECT_FALSE(rook::parse_bounded_json(nested_members(rook::max_json_depth)).is_discarded());
+    EXPECT_TRUE(rook::parse_bounded_json(nested_members(rook::max_json_depth + 1)).is_discarded());
     // Brackets inside strings do not count.
     EXPECT_FALSE(
         rook::parse_bounded_json("[\"" + std::string(1000, '[') + "\\\"\"]").is_discarded());

@@ -143,7 +143,7 @@ TEST_P(RemoveTreeReadOnly, IsRemovedWhole) {
         ASSERT_EQ(chown(base.path().c_str(), nobody, nobody), 0);
     }
     process::Command command{
-        TEMPDIR_TEST_PROBE, {"remove-read-only", GetParam()}, {}, std::chrono::seconds(60), {}};
+        TEMPDIR_TEST_PROBE, {"remove-read-only", GetParam()}, {}, std::chrono::seconds(60), {}, {}};
     command.set_env("TMPDIR", base.path().string());
     auto outcome = process::run(command);
     ASSERT_TRUE(std::holds_alternative<process::RunResult>(outcome));

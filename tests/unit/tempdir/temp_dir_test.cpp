@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // TMPDIR is read in a child: this process never changes its own environment.
 std::variant<process::RunResult, process::SpawnError> probe_create(const fs::path& tmpdir) {
-    process::Command command{TEMPDIR_TEST_PROBE, {"create"}, {}, std::chrono::seconds(60), {}};
+    process::Command command{TEMPDIR_TEST_PROBE, {"create"}, {}, std::chrono::seconds(60), {}, {}};
     command.set_env("TMPDIR", tmpdir.string());
     return process::run(command);
 }

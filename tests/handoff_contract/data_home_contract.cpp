@@ -1,0 +1,65 @@
+// With no data home to be had (none of BIX_HOME, HOME and USERPROFILE set), every
+// command that needs the rookery fails by itself with an error that says so: no
+// crash, no success, nothing laid out somewhere else instead.
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "handoff_contract/run_streams.hpp"
+#include "handoff_integration/case_registry.hpp"
+#include "handoff_integration/child_run.hpp"
+#include "handoff_integration/sandbox.hpp"
+#include "harness/assertions.hpp"
+
+namespace handoff_contract {
+
+using namespace handoff_integration;
+
+namespace {
+
+process::Command without_data_home(process::Command command) {
+    constexpr std::array<std::string_view, 3> homes = {"BIX_HOME", "HOME", "USERPROFILE"};
+    std::erase_if(command.env, [&](const std::pair<std::string, std::string>& variable) {
+        return std::find(homes.begin(), homes.end(), variable.first) != homes.end();
+    });
+    for (const std::string_view name : homes) {
+        command.unset_env(std::string(name));
+    }
+    return command;
+}
+
+}  // namespace
+
+INTEGRATION_CASE(commands_without_data_home_fail_clearly) {
+    const tempdir::TempDir home = make_home();
+    const std::vector<std::vector<std::string>> commands = {
+        {"list", "--all"},
+        {"poll", "no-home-test", "listen", "--once", "--pulse-interval", "1"},
+        {"live", "stop", "no-home-test"},
+    };
+    for (const std::vector<std::string>& args : commands) {
+        process::Command command = without_data_home(sandbox_env(home.path()));
+        std::string shown;
+        for (const std::string& arg : args) {
+            command.arg(arg);
+            shown += (shown.empty() ? "" : " ") + arg;
+        }
+        command.time_limit = std::chrono::seconds(10);
+        const process::RunResult run = run_child(command, "failed to run rook " + shown);
+        const std::string context = " (rook " + shown + "); " + streams(run);
+
+        if (run.timed_out || run.signal) {
+            harness::fail("without a data home, a command must end by itself with an error" +
+                          context);
+        }
+        harness::assert_eq(run.exit_code, 1,
+                           "without a data home, a command must fail with exit code 1" + context);
+        harness::assert_contains(run.standard_error, "home",
+                                 "without a data home, the error must say so" + context);
+    }
+}
+
+}  // namespace handoff_contract
