@@ -295,11 +295,4 @@ struct Cli {
     bool operator==(const Cli&) const = default;
 };
 
-// Renderings for messages: `Name { field: value, ... }`, a bare `Name` for an
-// alternative without fields, None / Some(...) for optionals.
-std::string debug(const LiveCommands& command);
-std::string debug(const Commands& command);
-std::string debug(const std::optional<Commands>& command);
-std::string debug(const Cli& cli);
-
 }  // namespace cli

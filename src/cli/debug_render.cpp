@@ -1,9 +1,10 @@
+#include "cli/debug_render.hpp"
+
 #include <string>
 #include <type_traits>
 #include <variant>
 
-#include "cli/commands.hpp"
-#include "cli/grammar.hpp"
+#include "cli/internal/grammar.hpp"
 #include "text/debug_repr.hpp"
 
 namespace cli {

@@ -1,8 +1,8 @@
 #include "cli/try_parse.hpp"
 
-#include "cli/convert.hpp"
-#include "cli/error_report.hpp"
-#include "cli/match.hpp"
+#include "cli/internal/convert.hpp"
+#include "cli/internal/error_report.hpp"
+#include "cli/internal/match.hpp"
 
 namespace cli {
 

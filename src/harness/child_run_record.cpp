@@ -1,6 +1,6 @@
 #include "harness/child_run_record.hpp"
 
-#include "harness/reporter.hpp"
+#include "harness/wording.hpp"
 #include "text/debug_repr.hpp"
 
 namespace harness {
@@ -53,18 +53,24 @@ std::string ending_text(const ChildRunRecord& record) {
     return "ended without an exit code" + after;
 }
 
+std::string size_text(const StreamTail& tail) {
+    std::string size = std::to_string(tail.captured_bytes) + " bytes";
+    if (tail.text.size() < tail.captured_bytes) {
+        size = "last " + std::to_string(tail.text.size()) + " of " + size;
+    }
+    if (tail.dropped_bytes > 0) {
+        size += ", " + std::to_string(tail.dropped_bytes) + " more read and dropped";
+    }
+    return size;
+}
+
 void describe_stream(std::string& out, std::string_view name, const StreamTail& tail) {
     out += "  " + std::string(name);
-    if (tail.total_bytes == 0) {
+    if (tail.captured_bytes == 0) {
         out += ": empty\n";
         return;
     }
-    if (tail.text.size() < tail.total_bytes) {
-        out += " (last " + std::to_string(tail.text.size()) + " of " +
-               std::to_string(tail.total_bytes) + " bytes):\n";
-    } else {
-        out += " (" + std::to_string(tail.total_bytes) + " bytes):\n";
-    }
+    out += " (" + size_text(tail) + "):\n";
     std::string_view rest = tail.text;
     while (!rest.empty()) {
         std::size_t end = rest.find('\n');
@@ -77,14 +83,14 @@ void describe_stream(std::string& out, std::string_view name, const StreamTail& 
 
 }  // namespace
 
-StreamTail tail_of(std::string_view text, std::size_t limit) {
+StreamTail tail_of(std::string_view text, std::uint64_t dropped_bytes, std::size_t limit) {
     std::size_t start = text.size() > limit ? text.size() - limit : 0;
     // Continuation bytes are 10xxxxxx; a tail never begins inside a character.
     while (start < text.size() && start > 0 &&
            (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
         ++start;
     }
-    return {std::string(text.substr(start)), text.size()};
+    return {std::string(text.substr(start)), text.size(), dropped_bytes};
 }
 
 bool ended_by_foreign_signal(const ChildRunRecord& record) {

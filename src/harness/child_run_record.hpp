@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -22,15 +23,20 @@ struct TimeLimit {
     Source source = Source::case_limit;
 };
 
+// A captured stream as a record keeps it. A flood is captured as its start and its
+// end around an omission line; `dropped_bytes` are those read between them.
 struct StreamTail {
-    std::string text;             // the last bytes, starting at a character boundary
-    std::size_t total_bytes = 0;  // the size of the whole stream
+    std::string text;               // the last bytes, starting at a character boundary
+    std::size_t captured_bytes = 0;  // the size of what the capture kept
+    std::uint64_t dropped_bytes = 0;  // read from the stream and not kept
 };
 
 inline constexpr std::size_t stream_tail_bytes = 4096;
 
-// The last `limit` bytes of `text` at most, without a split UTF-8 sequence at the start.
-StreamTail tail_of(std::string_view text, std::size_t limit = stream_tail_bytes);
+// The last `limit` bytes of `captured` at most, without a split UTF-8 sequence at
+// the start, with the count of the bytes the capture dropped.
+StreamTail tail_of(std::string_view captured, std::uint64_t dropped_bytes = 0,
+                   std::size_t limit = stream_tail_bytes);
 
 struct ChildRunRecord {
     std::string program;

@@ -1,3 +1,5 @@
+#include "harness/guard_watch.hpp"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -7,8 +9,7 @@
 #include <set>
 #include <string>
 
-#include "harness/run_guard.hpp"
-#include "tempdir/temp_dir.hpp"
+#include "tempdir/remove_tree.hpp"
 
 namespace harness {
 namespace {

@@ -22,10 +22,12 @@
 #include "harness/interrupts.hpp"
 #include "harness/options.hpp"
 #include "harness/program_choice.hpp"
+#include "harness/report_file.hpp"
 #include "harness/reporter.hpp"
 #include "harness/run_guard.hpp"
 #include "harness/runner.hpp"
 #include "harness/selection.hpp"
+#include "harness/wording.hpp"
 #include "tempdir/temp_dir.hpp"
 
 namespace harness {

@@ -1,8 +1,10 @@
+#include "harness/human_reporter.hpp"
+
 #include <algorithm>
 #include <string_view>
 
-#include "harness/reporter.hpp"
 #include "harness/runner.hpp"
+#include "harness/wording.hpp"
 
 namespace harness {
 namespace {

@@ -7,7 +7,7 @@
 #include <ctime>
 #include <string>
 
-#include "harness/reporter.hpp"
+#include "harness/wording.hpp"
 
 namespace harness {
 namespace {

@@ -1,11 +1,20 @@
+#include "harness/json_reporter.hpp"
+
 #include <nlohmann/json.hpp>
 
-#include "harness/reporter.hpp"
+#include "harness/wording.hpp"
 
 namespace harness {
 namespace {
 
 using json = nlohmann::ordered_json;
+
+// Only a flood has dropped bytes; other records keep their usual members.
+void add_dropped(json& entry, const char* key, const StreamTail& tail) {
+    if (tail.dropped_bytes > 0) {
+        entry[key] = tail.dropped_bytes;
+    }
+}
 
 json record_json(const ChildRunRecord& record) {
     json environment = json::object();
@@ -36,9 +45,11 @@ json record_json(const ChildRunRecord& record) {
         entry["not_run"] = *record.not_run;
     } else {
         entry["stderr_tail"] = record.standard_error.text;
-        entry["stderr_bytes"] = record.standard_error.total_bytes;
+        entry["stderr_bytes"] = record.standard_error.captured_bytes;
         entry["stdout_tail"] = record.standard_output.text;
-        entry["stdout_bytes"] = record.standard_output.total_bytes;
+        entry["stdout_bytes"] = record.standard_output.captured_bytes;
+        add_dropped(entry, "stderr_dropped_bytes", record.standard_error);
+        add_dropped(entry, "stdout_dropped_bytes", record.standard_output);
     }
     return entry;
 }

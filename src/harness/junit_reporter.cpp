@@ -1,8 +1,10 @@
+#include "harness/junit_reporter.hpp"
+
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
 
-#include "harness/reporter.hpp"
+#include "harness/wording.hpp"
 #include "text/utf8.hpp"
 
 namespace harness {

@@ -1,7 +1,10 @@
+#include "harness/report_file.hpp"
+
 #include <sstream>
 
 #include "harness/report_target.hpp"
-#include "harness/reporter.hpp"
+#include "harness/json_reporter.hpp"
+#include "harness/junit_reporter.hpp"
 
 namespace harness {
 namespace {

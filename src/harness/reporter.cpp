@@ -2,13 +2,16 @@
 
 #include <unistd.h>
 
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+
+#include "harness/human_reporter.hpp"
+#include "harness/json_reporter.hpp"
+#include "harness/junit_reporter.hpp"
+#include "harness/wording.hpp"
 
 namespace harness {
 namespace {
@@ -171,20 +174,6 @@ std::string printable(std::string_view text) {
         }
     }
     return out;
-}
-
-std::string signal_name(int signal_number) {
-    if (const char* abbreviation = sigabbrev_np(signal_number)) {
-        return "SIG" + std::string(abbreviation);
-    }
-    return "signal " + std::to_string(signal_number);
-}
-
-std::string seconds_text(std::chrono::steady_clock::duration duration, int decimals) {
-    double seconds = std::chrono::duration<double>(duration).count();
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, seconds);
-    return buffer;
 }
 
 }  // namespace harness

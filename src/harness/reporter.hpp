@@ -78,30 +78,6 @@ struct ReportStyle {
 
 std::unique_ptr<Reporter> make_reporter(const ReportStyle& style, std::ostream& out);
 
-std::unique_ptr<Reporter> make_human_reporter(std::ostream& out, bool terse, bool color,
-                                              ReportDetail detail = {});
-std::unique_ptr<Reporter> make_json_reporter(std::ostream& out, ReportDetail detail = {});
-std::unique_ptr<Reporter> make_junit_reporter(std::ostream& out, std::string suite_name,
-                                              ReportDetail detail = {});
-
-// The JUnit document of a run so far: what the file reporter of --logfile rewrites
-// after every case. Cases to run that have not finished are listed as errors ("the
-// run did not finish") until `final_summary` is given.
-class JunitDraft {
-public:
-    virtual ~JunitDraft() = default;
-    virtual void start(const SuiteStart& start) = 0;
-    virtual void add(const CaseResult& result) = 0;
-    virtual std::string render(const SuiteSummary* final_summary) const = 0;
-};
-std::unique_ptr<JunitDraft> make_junit_draft(std::string suite_name, ReportDetail detail);
-
-// The reporter of --logfile, writing `format` (json or junit) to `file` as
-// report_target.hpp describes; when the file cannot be opened, the reason comes back.
-std::variant<std::unique_ptr<Reporter>, std::string> open_report_file(
-    const std::filesystem::path& file, ReportFormat format, std::string suite_name,
-    ReportDetail detail);
-
 // A reporter that tells both of its reporters every event, `first` first.
 std::unique_ptr<Reporter> make_tee_reporter(std::unique_ptr<Reporter> first,
                                             std::unique_ptr<Reporter> second);
@@ -118,15 +94,9 @@ bool use_color(ColorChoice choice);
 // has no listing form and uses the pretty one.
 void print_listing(std::ostream& out, const Selection& selection, ReportFormat format);
 
-// The signal's name ("SIGINT", "SIGABRT"), or "signal N" for one without a name.
-std::string signal_name(int signal_number);
-
 // `text` with every control character but line feed and tab shown as a visible
 // escape ("\x1b", "\u{9b}"), so that what a program under test printed can never
 // drive the terminal; every other byte is kept.
 std::string printable(std::string_view text);
-
-// Seconds with `decimals` digits after the point, as the reports show durations.
-std::string seconds_text(std::chrono::steady_clock::duration duration, int decimals);
 
 }  // namespace harness

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <string>
 
+#include "harness/guard_watch.hpp"
+
 namespace harness {
 
 std::variant<std::unique_ptr<RunGuard>, std::error_code> RunGuard::start(

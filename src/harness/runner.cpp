@@ -14,6 +14,7 @@
 #include <variant>
 
 #include "harness/case_result.hpp"
+#include "text/keep_ends.hpp"
 
 namespace harness {
 namespace {
@@ -74,14 +75,9 @@ struct SharedWork {
 // messages pass unchanged.
 constexpr std::size_t longest_failure_message = 16 * 1024;
 
-std::string bounded_failure_message(std::string message) {
-    if (message.size() <= longest_failure_message) {
-        return message;
-    }
-    constexpr std::size_t half = longest_failure_message / 2;
-    const std::size_t omitted = message.size() - 2 * half;
-    return message.substr(0, half) + "\n[... " + std::to_string(omitted) +
-           " bytes of the failure message omitted ...]\n" + message.substr(message.size() - half);
+std::string bounded_failure_message(const std::string& message) {
+    return text::keep_ends(message, longest_failure_message,
+                           {"\n[... ", " bytes of the failure message omitted ...]\n"});
 }
 
 // Runs one case with a context of its own, so that its child runs go to its own log.
@@ -98,7 +94,7 @@ CaseResult run_one(const TestDescriptor& test, const CaseContext& shared_context
         failure = run_case(test);
     }
     if (failure) {
-        failure->message = bounded_failure_message(std::move(failure->message));
+        failure->message = bounded_failure_message(failure->message);
     }
     // A failure after the run was told to stop is what the stop did to the case.
     const CaseStatus failed =

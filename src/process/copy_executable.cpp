@@ -1,3 +1,5 @@
+#include "process/copy_executable.hpp"
+
 // The copy is written under a temporary name next to the destination and renamed
 // over it, so an existing destination (even one being executed) is replaced whole.
 #include <fcntl.h>
@@ -13,7 +15,6 @@
 
 #include "posix/posix.hpp"
 #include "process/child.hpp"
-#include "process/process.hpp"
 
 namespace process {
 

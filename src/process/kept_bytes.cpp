@@ -23,12 +23,13 @@ void KeptBytes::append(std::string_view bytes) {
     }
 }
 
-std::string KeptBytes::take() && {
+std::string KeptBytes::take(std::uint64_t& dropped) && {
     if (tail_.size() > tail_bound_) {
         std::size_t excess = tail_.size() - tail_bound_;
         tail_.erase(0, excess);
         dropped_ += excess;
     }
+    dropped = dropped_;
     if (dropped_ == 0) {
         return std::move(head_) + tail_;
     }

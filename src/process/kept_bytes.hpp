@@ -16,10 +16,9 @@ public:
 
     void append(std::string_view bytes);
 
-    std::uint64_t dropped() const { return dropped_; }
-
-    // Head and tail, with the omission line between them when bytes were dropped.
-    std::string take() &&;
+    // Head and tail, with the omission line between them when bytes were dropped;
+    // `dropped` learns how many were.
+    std::string take(std::uint64_t& dropped) &&;
 
 private:
     std::size_t head_bound_;

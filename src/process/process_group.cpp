@@ -1,8 +1,9 @@
+#include "process/process_group.hpp"
+
 #include <signal.h>
 
 #include <cerrno>
 
-#include "process/process.hpp"
 
 namespace process {
 

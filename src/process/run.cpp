@@ -1,4 +1,4 @@
-#include "process/process.hpp"
+#include "process/run.hpp"
 
 #include <sys/eventfd.h>
 #include <sys/wait.h>
@@ -118,16 +118,10 @@ std::variant<RunResult, SpawnError> run(const Command& command, std::stop_token 
     }
     RunResult result;
     result.exit_code = exit_code;
-    result.standard_output = text::lossy_utf8(std::move(captured.output).take());
-    result.standard_error = text::lossy_utf8(std::move(captured.error).take());
-    // Counted once taken: taking trims the tail to its bound.
-    result.output_bytes_dropped = captured.output.dropped();
-    result.error_bytes_dropped = captured.error.dropped();
+    result.standard_output = text::lossy_utf8(std::move(captured.output).take(result.output_bytes_dropped));
+    result.standard_error = text::lossy_utf8(std::move(captured.error).take(result.error_bytes_dropped));
     result.timed_out = captured.timed_out;
     result.signal = signal;
-    if (captured.timed_out) {
-        result.limit_hit = command.time_limit;
-    }
     result.wall_time = wall_time;
     result.leftover_group = std::move(group);
     return result;

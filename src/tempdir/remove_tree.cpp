@@ -5,6 +5,8 @@
 // a file elsewhere is never touched. The walk holds one directory open at a time and
 // climbs back through "..", checked against the identity seen on the way down, so
 // the depth of the tree costs memory for names but no descriptors.
+#include "tempdir/remove_tree.hpp"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>

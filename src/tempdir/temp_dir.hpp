@@ -9,6 +9,8 @@
 #include <system_error>
 #include <variant>
 
+#include "tempdir/remove_tree.hpp"
+
 namespace tempdir {
 
 class TempDir {
@@ -37,9 +39,5 @@ private:
     explicit TempDir(std::filesystem::path path) : path_(std::move(path)) {}
     std::filesystem::path path_;
 };
-
-// Removes `root` and everything below it without following symbolic links; a
-// missing `root` is no error.
-std::error_code remove_tree(const std::filesystem::path& root);
 
 }  // namespace tempdir

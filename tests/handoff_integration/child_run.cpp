@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "harness/assertions.hpp"
+#include "text/keep_ends.hpp"
 
 namespace handoff_integration {
 namespace {
@@ -23,8 +24,8 @@ void record_ending(harness::ChildRunRecord& record, const process::RunResult& re
     record.signal = result.signal;
     record.hit_time_limit = result.timed_out;
     record.wall_time = result.wall_time;
-    record.standard_error = harness::tail_of(result.standard_error);
-    record.standard_output = harness::tail_of(result.standard_output);
+    record.standard_error = harness::tail_of(result.standard_error, result.error_bytes_dropped);
+    record.standard_output = harness::tail_of(result.standard_output, result.output_bytes_dropped);
 }
 
 void keep(const harness::CaseContext& context, harness::ChildRunRecord record) {
@@ -38,12 +39,7 @@ constexpr std::size_t longest_quote = 4 * 1024;
 // A stream as a failure message quotes it: whole up to a few KiB, else its start
 // and its end around an omission line.
 std::string quoted_output(const std::string& stream) {
-    if (stream.size() <= longest_quote) {
-        return stream;
-    }
-    constexpr std::size_t half = longest_quote / 2;
-    return stream.substr(0, half) + "[... " + std::to_string(stream.size() - 2 * half) +
-           " bytes omitted ...]" + stream.substr(stream.size() - half);
+    return text::keep_ends(stream, longest_quote, {"[... ", " bytes omitted ...]"});
 }
 
 }  // namespace

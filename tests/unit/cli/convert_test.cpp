@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/convert.hpp"
+#include "cli/internal/convert.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/commands.hpp"
+#include "cli/debug_render.hpp"
 
 namespace {
 

@@ -14,6 +14,9 @@
 
 #include "demo_process.hpp"
 #include "demo_table.hpp"
+#include "harness/human_reporter.hpp"
+#include "harness/json_reporter.hpp"
+#include "harness/junit_reporter.hpp"
 #include "harness/reporter.hpp"
 #include "support/support.hpp"
 #include "tempdir/temp_dir.hpp"

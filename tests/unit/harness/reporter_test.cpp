@@ -8,6 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "demo_table.hpp"
+#include "harness/human_reporter.hpp"
+#include "harness/json_reporter.hpp"
+#include "harness/junit_reporter.hpp"
+#include "harness/report_file.hpp"
 #include "harness/reporter.hpp"
 #include "support/support.hpp"
 #include "tempdir/temp_dir.hpp"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <csignal>
 #include <string>
 #include <utility>
@@ -152,9 +153,20 @@ TEST(ChildRunRecord, KeepsAProgramThatCouldNotBeStarted) {
 TEST(ChildRunRecord, KeepsOnlyTheTailOfALongStream) {
     auto records = records_of(shell("head -c 10000 /dev/zero | tr '\\0' x; echo END"));
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].standard_output.total_bytes, 10004u);
+    EXPECT_EQ(records[0].standard_output.captured_bytes, 10004u);
     EXPECT_EQ(records[0].standard_output.text.size(), harness::stream_tail_bytes);
     EXPECT_TRUE(records[0].standard_output.text.ends_with("xxEND\n"));
+}
+
+TEST(ChildRunRecord, CountsTheBytesAFloodLostInCapture) {
+    constexpr std::uint64_t flood = 3 * process::kept_bytes_per_stream;
+    auto records = records_of(shell("head -c " + std::to_string(flood) + " /dev/zero"));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].standard_output.dropped_bytes, flood - process::kept_bytes_per_stream);
+    EXPECT_NE(harness::describe(records[0], 1).find(
+                  std::to_string(flood - process::kept_bytes_per_stream) + " more read and dropped"),
+              std::string::npos);
+    EXPECT_EQ(records[0].standard_error.dropped_bytes, 0u);
 }
 
 }  // namespace

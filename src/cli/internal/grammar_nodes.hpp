@@ -14,7 +14,7 @@
 #include <utility>
 #include <variant>
 
-#include "cli/grammar.hpp"
+#include "cli/internal/grammar.hpp"
 
 namespace cli {
 

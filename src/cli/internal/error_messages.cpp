@@ -1,8 +1,8 @@
-#include "cli/fault_messages.hpp"
+#include "cli/internal/error_messages.hpp"
 
-#include "cli/argument_names.hpp"
+#include "cli/internal/argument_names.hpp"
 
-namespace cli::fault_message {
+namespace cli::error_message {
 
 std::string unexpected(std::string_view token) {
     return "The following argument was not expected: " + std::string(token);
@@ -49,4 +49,4 @@ std::string missing_required(std::span<const std::string> names) {
     return out + (names.size() == 1 ? " is required" : " are required");
 }
 
-}  // namespace cli::fault_message
+}  // namespace cli::error_message

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cli/error_kind.hpp"
-#include "cli/grammar_nodes.hpp"
-#include "cli/parse_tree.hpp"
+#include "cli/internal/grammar_nodes.hpp"
+#include "cli/internal/parse_tree.hpp"
 
 namespace cli {
 

@@ -1,4 +1,4 @@
-#include "cli/match.hpp"
+#include "cli/internal/match.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -6,11 +6,11 @@
 #include <string_view>
 #include <utility>
 
-#include "cli/argument_names.hpp"
-#include "cli/fault_messages.hpp"
-#include "cli/level_state.hpp"
-#include "cli/node_lookup.hpp"
-#include "cli/value_checks.hpp"
+#include "cli/internal/argument_names.hpp"
+#include "cli/internal/error_messages.hpp"
+#include "cli/internal/level_state.hpp"
+#include "cli/internal/node_lookup.hpp"
+#include "cli/internal/value_checks.hpp"
 
 namespace cli {
 
@@ -84,7 +84,7 @@ class Matcher {
         const std::string_view name = body.substr(0, equals);
         const ArgumentDecl* decl = find_long_option(*levels_.back().node, name);
         if (decl == nullptr) {
-            return fault(ErrorKind::unknown_argument, fault_message::unexpected(token));
+            return fault(ErrorKind::unknown_argument, error_message::unexpected(token));
         }
         if (pending_ != nullptr) {
             return missing_value();
@@ -100,7 +100,7 @@ class Matcher {
             const ArgumentDecl* decl = find_short_option(*levels_.back().node, letter);
             if (decl == nullptr) {
                 return fault(ErrorKind::unknown_argument,
-                             fault_message::unexpected("-" + std::string(letter)));
+                             error_message::unexpected("-" + std::string(letter)));
             }
             if (pending_ != nullptr) {
                 return missing_value();
@@ -125,7 +125,7 @@ class Matcher {
     Step option(const ArgumentDecl& decl, std::optional<std::string_view> attached) {
         if (decl.type == ValueType::flag) {
             if (attached) {
-                return fault(ErrorKind::too_many_values, fault_message::flag_with_value(decl));
+                return fault(ErrorKind::too_many_values, error_message::flag_with_value(decl));
             }
             if (&decl == &help_flag) {
                 return MatchStop{ErrorKind::display_help, {}, path()};
@@ -136,7 +136,7 @@ class Matcher {
         }
         if (!levels_.back().give(decl)) {
             return fault(ErrorKind::argument_conflict,
-                         fault_message::given_twice(long_form(decl.id)));
+                         error_message::given_twice(long_form(decl.id)));
         }
         if (decl.type == ValueType::flag) {
             return {};
@@ -158,7 +158,7 @@ class Matcher {
         }
         const ArgumentDecl* decl = level.next_positional();
         if (decl == nullptr) {
-            return fault(ErrorKind::unknown_argument, fault_message::unexpected(token));
+            return fault(ErrorKind::unknown_argument, error_message::unexpected(token));
         }
         if (decl->type == ValueType::text_list) {
             list_ = decl;
@@ -173,7 +173,7 @@ class Matcher {
         }
         if (sub == nullptr) {
             return fault(ErrorKind::unrecognized_subcommand,
-                         fault_message::unrecognized_subcommand(name));
+                         error_message::unrecognized_subcommand(name));
         }
         levels_.push_back(levels_.back().enter(*sub));
         return {};
@@ -187,7 +187,7 @@ class Matcher {
             const Node* sub = find_subcommand(*topic.back(), name);
             if (sub == nullptr) {
                 return MatchStop{ErrorKind::unrecognized_subcommand,
-                                 fault_message::unrecognized_help_topic(name), topic};
+                                 error_message::unrecognized_help_topic(name), topic};
             }
             topic.push_back(sub);
         }
@@ -203,7 +203,7 @@ class Matcher {
     }
 
     Step missing_value() const {
-        return fault(ErrorKind::wrong_number_of_values, fault_message::missing_value(*pending_));
+        return fault(ErrorKind::wrong_number_of_values, error_message::missing_value(*pending_));
     }
 
     // The faults of the whole line, level by level from the top.

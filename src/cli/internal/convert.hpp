@@ -9,7 +9,7 @@
 
 #include "cli/commands.hpp"
 #include "cli/error_kind.hpp"
-#include "cli/parse_tree.hpp"
+#include "cli/internal/parse_tree.hpp"
 
 namespace cli {
 

@@ -9,7 +9,7 @@
 #include <type_traits>
 
 #include "cli/commands.hpp"
-#include "cli/descriptors.hpp"
+#include "cli/internal/descriptors.hpp"
 
 namespace cli::grammar {
 

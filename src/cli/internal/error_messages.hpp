@@ -1,4 +1,4 @@
-// The messages of the faults the matcher finds. Tokens appear as typed, in
+// The messages of the errors the matcher finds. Tokens appear as typed, in
 // command-line order; the caller makes the message valid UTF-8.
 #pragma once
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "cli/descriptors.hpp"
+#include "cli/internal/descriptors.hpp"
 
-namespace cli::fault_message {
+namespace cli::error_message {
 
 std::string unexpected(std::string_view token);
 
@@ -31,4 +31,4 @@ std::string excludes(std::string_view first, std::string_view second);
 // "ID is required", "GEN and SESSION_NAME are required".
 std::string missing_required(std::span<const std::string> names);
 
-}  // namespace cli::fault_message
+}  // namespace cli::error_message

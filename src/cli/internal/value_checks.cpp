@@ -1,10 +1,10 @@
-#include "cli/value_checks.hpp"
+#include "cli/internal/value_checks.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <limits>
 
-#include "cli/fault_messages.hpp"
+#include "cli/internal/error_messages.hpp"
 #include "text/utf8.hpp"
 
 namespace cli {
@@ -58,7 +58,7 @@ std::optional<ValueFault> check_value(const grammar::ArgumentDecl& decl, std::st
         case grammar::ValueType::u64:
             if (const std::string problem = decimal_problem(text, max); !problem.empty()) {
                 return ValueFault{ErrorKind::invalid_value,
-                                  fault_message::invalid_value(decl, text, problem)};
+                                  error_message::invalid_value(decl, text, problem)};
             }
             return std::nullopt;
         case grammar::ValueType::path:

@@ -1,10 +1,10 @@
-#include "cli/level_state.hpp"
+#include "cli/internal/level_state.hpp"
 
 #include <algorithm>
 #include <memory>
 
-#include "cli/argument_names.hpp"
-#include "cli/fault_messages.hpp"
+#include "cli/internal/argument_names.hpp"
+#include "cli/internal/error_messages.hpp"
 
 namespace cli {
 
@@ -59,7 +59,7 @@ std::optional<LineFault> LevelState::conflict() const {
         for (std::size_t second = first + 1; second < given_.size(); ++second) {
             if (exclude_each_other(*given_[first], *given_[second])) {
                 return LineFault{ErrorKind::argument_conflict,
-                                 fault_message::excludes(long_form(given_[first]->id),
+                                 error_message::excludes(long_form(given_[first]->id),
                                                          long_form(given_[second]->id))};
             }
         }
@@ -79,7 +79,7 @@ std::optional<LineFault> LevelState::missing_positionals() const {
         return std::nullopt;
     }
     return LineFault{ErrorKind::missing_required_argument,
-                     fault_message::missing_required(missing)};
+                     error_message::missing_required(missing)};
 }
 
 std::optional<LineFault> LevelState::close() {

@@ -21,11 +21,9 @@
 //   (excluded options together, missing required positionals, a level left
 //   without its subcommand) are looked for only once every token is read.
 //
-// CLI11 used to do the matching. Its reading of `--`, `++`, flag values and
-// repeated options differs from these rules in ways that could only be undone
-// by guards on its internals and on its error wording, and building its
-// definition cost most of a parse; matching from the static declarations
-// needs neither, so the project no longer depends on it.
+// The matcher reads the static declarations directly: a general option parser reads
+// `--`, `++`, flag values and repeated options otherwise than these rules, and
+// building its definition would cost most of a parse.
 #pragma once
 
 #include <span>
@@ -34,8 +32,8 @@
 #include <vector>
 
 #include "cli/error_kind.hpp"
-#include "cli/grammar_nodes.hpp"
-#include "cli/parse_tree.hpp"
+#include "cli/internal/grammar_nodes.hpp"
+#include "cli/internal/parse_tree.hpp"
 
 namespace cli {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "cli/grammar_nodes.hpp"
+#include "cli/internal/grammar_nodes.hpp"
 
 namespace cli {
 

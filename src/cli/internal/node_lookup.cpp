@@ -1,4 +1,4 @@
-#include "cli/node_lookup.hpp"
+#include "cli/internal/node_lookup.hpp"
 
 namespace cli {
 

@@ -1,6 +1,6 @@
-#include "cli/error_report.hpp"
+#include "cli/internal/error_report.hpp"
 
-#include "cli/grammar.hpp"
+#include "cli/internal/grammar.hpp"
 #include "text/utf8.hpp"
 
 namespace cli {

@@ -1,4 +1,4 @@
-#include "cli/argument_names.hpp"
+#include "cli/internal/argument_names.hpp"
 
 namespace cli {
 

@@ -1,8 +1,8 @@
-#include "cli/help_page.hpp"
+#include "cli/internal/help_page.hpp"
 
 #include <string_view>
 
-#include "cli/argument_names.hpp"
+#include "cli/internal/argument_names.hpp"
 
 namespace cli {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/descriptors.hpp"
+#include "cli/internal/descriptors.hpp"
 #include "cli/error_kind.hpp"
 
 namespace cli {

@@ -1,12 +1,12 @@
-#include "cli/convert.hpp"
+#include "cli/internal/convert.hpp"
 
 #include <filesystem>
 #include <limits>
 #include <optional>
 #include <type_traits>
 
-#include "cli/grammar.hpp"
-#include "cli/value_checks.hpp"
+#include "cli/internal/grammar.hpp"
+#include "cli/internal/value_checks.hpp"
 
 namespace cli {
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "cli/help_page.hpp"
-#include "cli/match.hpp"
-#include "cli/try_parse.hpp"
+#include "cli/internal/help_page.hpp"
+#include "cli/internal/match.hpp"
+#include "cli/parse_error.hpp"
 
 namespace cli {
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "cli/grammar_nodes.hpp"
+#include "cli/internal/grammar_nodes.hpp"
 
 namespace cli {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/descriptors.hpp"
+#include "cli/internal/descriptors.hpp"
 
 namespace cli {
 

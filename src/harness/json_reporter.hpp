@@ -1,0 +1,13 @@
+// The report as JSON lines, one object per event.
+#pragma once
+
+#include <memory>
+#include <ostream>
+
+#include "harness/reporter.hpp"
+
+namespace harness {
+
+std::unique_ptr<Reporter> make_json_reporter(std::ostream& out, ReportDetail detail = {});
+
+}  // namespace harness

@@ -1,0 +1,70 @@
+// Running one command to its end and what the run gives back.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "process/process_group.hpp"
+
+namespace process {
+
+struct Command {
+    std::filesystem::path program;
+    std::vector<std::string> args;
+    // Added to, or replacing, the inherited environment once `unset` is taken out.
+    std::vector<std::pair<std::string, std::string>> env;
+    std::optional<std::chrono::seconds> time_limit;
+    // Inherited variables the child does not get (unless `env` sets them again).
+    std::vector<std::string> unset;
+    // Where the child starts; this process's own working directory when absent.
+    std::optional<std::filesystem::path> working_directory;
+
+    Command& arg(std::string value);
+    Command& set_env(std::string name, std::string value);
+    Command& unset_env(std::string name);
+};
+
+// How much of each captured stream a run keeps: the first and the last half of it.
+// What lies between is replaced by one line, "[... N bytes omitted ...]"; a marker
+// the child wrote only there is not seen by anyone searching the kept text.
+inline constexpr std::size_t kept_bytes_per_stream = 1024 * 1024;
+
+struct RunResult {
+    int exit_code = -1;           // -1 when the child ended without one (by a signal)
+    std::string standard_output;  // invalid UTF-8 replaced by U+FFFD
+    std::string standard_error;
+    bool timed_out = false;  // the time limit passed and the group was killed
+
+    // The signal that ended the child and the time from the start to the end of the run.
+    std::optional<int> signal;
+    std::chrono::steady_clock::duration wall_time{};
+    // Bytes of each stream read but not kept (0 when the stream fit).
+    std::uint64_t output_bytes_dropped = 0;
+    std::uint64_t error_bytes_dropped = 0;
+    // The child's group after a normal end; empty when the run killed it.
+    std::shared_ptr<ProcessGroup> leftover_group;
+};
+
+// The child could not be started (or the run was interrupted through the stop
+// token); never confused with an exit code.
+struct SpawnError {
+    int error_number = 0;
+    std::string description;
+};
+
+// Runs `command` to its end. A stop request kills the child's group and gives a
+// SpawnError; a stop requested before the start refuses to start. `registry`, when
+// given, is told of the child's group from its start to its end.
+std::variant<RunResult, SpawnError> run(const Command& command, std::stop_token stop = {},
+                                        GroupRegistry* registry = nullptr);
+
+}  // namespace process
