@@ -1,18 +1,22 @@
-// The outcome of the live agent commands: `live stop` ends the agent's background
-// loop and leaves its perches offline with their queued messages, and `live start`
-// refuses an invalid id without creating anything; a loop's pid that another process
+// The outcome of the live agent commands: `live start` runs the agent's background
+// loop outside the process group it was started in, `live stop` ends that loop and
+// leaves its perches offline with their queued messages, and `live start` refuses an
+// invalid id without creating anything; a loop's pid that another process
 // holds now is never taken for the loop. Every live agent a case starts is stopped on
 // every way out, before its sandbox home goes.
 #include <signal.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -23,7 +27,9 @@
 #include "handoff_integration/live_agent.hpp"
 #include "handoff_integration/sandbox.hpp"
 #include "harness/assertions.hpp"
+#include "harness/case_context.hpp"
 #include "process/process.hpp"
+#include "process/process_group.hpp"
 #include "support/support.hpp"
 #include "text/debug_repr.hpp"
 
@@ -72,6 +78,64 @@ bool loop_runs(long pid, std::string_view agent_id) {
            support::contains(command_line, agent_id);
 }
 
+// Passes every group a run starts on to the case's own registry, keeping the first:
+// the group of the one command run under it.
+class GroupWitness final : public process::GroupRegistry {
+public:
+    explicit GroupWitness(process::GroupRegistry* next) : next_(next) {}
+
+    void group_started(pid_t group) override {
+        pid_t none = 0;
+        first_.compare_exchange_strong(none, group);
+        if (next_ != nullptr) {
+            next_->group_started(group);
+        }
+    }
+    void group_ended(pid_t group) override {
+        if (next_ != nullptr) {
+            next_->group_ended(group);
+        }
+    }
+
+    pid_t first_group() const { return first_.load(); }
+
+private:
+    process::GroupRegistry* next_;
+    std::atomic<pid_t> first_{0};
+};
+
+// `live start`, and the process group it ran in.
+struct StartRun {
+    process::RunResult run;
+    pid_t group = 0;
+};
+
+// The witness is held until the case ends: a group the run leaves behind is ended,
+// and reported to it, only then.
+StartRun start_live(const fs::path& home, std::string_view agent_id) {
+    harness::CaseContext context = harness::current_case();
+    const auto witness = std::make_shared<GroupWitness>(context.groups);
+    harness::hold_until_case_ends(witness);
+    context.groups = witness.get();
+    process::Command command = sandbox_env(home);
+    command.arg("live").arg("start").arg(std::string(agent_id));
+    command.time_limit = std::chrono::seconds(30);
+    process::RunResult run = run_child(command, "failed to run rook live start", context);
+    return {std::move(run), witness->first_group()};
+}
+
+// A terminal's Ctrl-C or a CI job's end signals the whole group of the command it
+// ran; an agent whose loop stayed in that group would end with it.
+void assert_loop_left_starters_group(long loop, pid_t starter_group, const std::string& context) {
+    const pid_t loop_group = ::getpgid(static_cast<pid_t>(loop));
+    if (starter_group != 0 && loop_group == starter_group) {
+        harness::fail("live start must move the agent's loop out of the process group it was "
+                      "started in, or ending that group ends the agent; loop pid " +
+                      std::to_string(loop) + " is in group " + std::to_string(loop_group) +
+                      context);
+    }
+}
+
 struct StopRow {
     std::string_view what;
     bool stop_all;   // `live stop --all` rather than the agent's id
@@ -92,9 +156,11 @@ void judge_stop(const StopRow& row) {
     const fs::path psyche_perch = perch / "nested" / psyche;
     const LiveAgentGuard agent(home.path(), std::string(agent_id));
 
-    const process::RunResult start = run_live(home.path(), "start", agent_id);
+    const StartRun started = start_live(home.path(), agent_id);
+    const process::RunResult& start = started.run;
     harness::assert_eq(start.exit_code, 0, "live start must start the agent; " + streams(start));
     const long loop = recorded_loop(perch, "; " + streams(start));
+    assert_loop_left_starters_group(loop, started.group, "; " + streams(start));
     harness::assert_contains(list_all(home.path()), "ONLINE:" + psyche,
                              "a started agent's psyche perch must be listed online");
     write_file(perch / "inbox" / "queued.msg", "for the agent's next start");

@@ -27,6 +27,7 @@
 namespace handoff_contract {
 
 using namespace handoff_integration;
+using namespace std::string_view_literals;
 namespace fs = std::filesystem;
 
 namespace {
@@ -52,10 +53,33 @@ std::string many_other_plugins() {
     return plugins;
 }
 
+// Values any JSON reader takes, beside the bix@kettle entry: nesting 64 levels deep
+// counted from the document's own brace, sibling arrays that each nest 32 deep, and a
+// string whose brackets and escaped quotes nest nothing.
+std::string deep_but_sound_members() {
+    const auto nested = [](int levels) {
+        return std::string(static_cast<std::size_t>(levels), '[') +
+               std::string(static_cast<std::size_t>(levels), ']');
+    };
+    std::string brackets_in_string;
+    for (int i = 0; i < 70; ++i) {
+        brackets_in_string += "[{";
+    }
+    return R"("deep":)" + nested(63) + R"(,"siblings":[)" + nested(32) + "," + nested(32) + "," +
+           nested(32) + R"(],"note":"\")" + brackets_in_string + R"(\\\"",)";
+}
+
+// Nesting no manifest has: a reader may refuse the text, but must not fall over.
+std::string nesting_beyond_any_manifest() {
+    constexpr std::size_t levels = 100000;
+    return R"("deep":)" + std::string(levels, '[') + std::string(levels, ']') + ",";
+}
+
 enum class Outcome {
     kettle_runs,
     nothing_runs,
-    // Readers differ on a byte-order mark; handing over to anything else never is.
+    // Readers differ on a byte-order mark and on nesting beyond their bound; handing
+    // over to anything else never is.
     kettle_or_nothing,
 };
 
@@ -145,6 +169,24 @@ const std::vector<ManifestShape>& manifest_shapes() {
              return "\xEF\xBB\xBF"
                     R"({"version":2,"plugins":{"bix@kettle":[)" +
                     install_record(kettle) + "]}}";
+         },
+         Outcome::kettle_or_nothing},
+        {"text after the manifest behind a NUL byte",
+         [](Dirs kettle, Dirs) {
+             return R"({"version":2,"plugins":{"bix@kettle":[)" + install_record(kettle) +
+                    std::string("]}}\0not json {{{"sv);
+         },
+         Outcome::nothing_runs},
+        {"deep but sound nesting and brackets inside strings",
+         [](Dirs kettle, Dirs) {
+             return R"({"version":2,)" + deep_but_sound_members() + R"("plugins":{"bix@kettle":[)" +
+                    install_record(kettle) + "]}}";
+         },
+         Outcome::kettle_runs},
+        {"nesting far beyond any manifest",
+         [](Dirs kettle, Dirs) {
+             return R"({"version":2,)" + nesting_beyond_any_manifest() +
+                    R"("plugins":{"bix@kettle":[)" + install_record(kettle) + "]}}";
          },
          Outcome::kettle_or_nothing},
         {"very long text, bix@kettle last",
