@@ -104,8 +104,8 @@ INTEGRATION_CASE(chain_root_relays_poll_to_newer_executable) {
 }
 
 // A newer executable that passes every check and still cannot start (its content is
-// no program): the chain root may serve the poll itself or fail, but it ends on its
-// own and, failing, says which executable it could not start.
+// no program): the chain root may serve the poll itself (to its pulse) or fail, but
+// it ends on its own and, failing, says which executable it could not start.
 INTEGRATION_CASE(chain_root_names_newer_executable_it_cannot_start) {
     constexpr std::string_view agent_id = "relay-unstartable";
     const tempdir::TempDir home = make_home();
@@ -129,7 +129,12 @@ INTEGRATION_CASE(chain_root_names_newer_executable_it_cannot_start) {
         harness::fail("a chain root whose newer executable cannot start must end on its own" +
                       context);
     }
-    if (run.exit_code != 0) {
+    if (run.exit_code == 0) {
+        harness::assert_contains(run.standard_output, "PULSE_TRIGGER",
+                                 "a chain root that ends with 0 although the newer executable "
+                                 "cannot start must have served the poll itself, to its pulse" +
+                                     context + " stdout='" + run.standard_output + "'");
+    } else {
         harness::assert_contains(without_relay_markers(run.standard_error, agent_id),
                                  text::lossy_utf8(target.native()),
                                  "a chain root that cannot start the newer executable must say "
