@@ -232,12 +232,12 @@ public:
     static std::optional<RunDirectory> create() {
         const std::filesystem::path base = configured_temp_base();
         auto created = tempdir::TempDir::create_in(base, "handoff-run-");
-        if (auto* error = std::get_if<std::error_code>(&created)) {
+        if (!created) {
             std::cerr << "error: cannot create a temporary directory in " << base << ": "
-                      << error->message() << "\n";
+                      << created.error().code.message() << "\n";
             return std::nullopt;
         }
-        return RunDirectory(std::get<tempdir::TempDir>(std::move(created)));
+        return RunDirectory(std::move(created).value());
     }
 
     RunDirectory(RunDirectory&&) = default;
@@ -250,8 +250,9 @@ public:
     bool remove() {
         restore_tmpdir();
         const std::filesystem::path path = dir_.path();
-        if (std::error_code error = dir_.remove()) {
-            std::cerr << "error: could not remove " << path << ": " << error.message() << "\n";
+        if (const posix::SystemResult<void> removed = dir_.remove(); !removed) {
+            std::cerr << "error: could not remove " << path << ": " << removed.error().code.message()
+                      << "\n";
             return false;
         }
         return true;
@@ -296,12 +297,12 @@ int run_selected(const Selection& selection, const Options& options, const std::
         return exit_run_broken;
     }
     auto started_guard = RunGuard::start(run_directory->path());
-    if (auto* error = std::get_if<std::error_code>(&started_guard)) {
+    if (!started_guard) {
         std::cerr << "error: cannot start the watcher that cleans up after the run: "
-                  << error->message() << "\n";
+                  << started_guard.error().code.message() << "\n";
         return exit_run_broken;
     }
-    std::unique_ptr<RunGuard> guard = std::get<std::unique_ptr<RunGuard>>(std::move(started_guard));
+    std::unique_ptr<RunGuard> guard = std::move(started_guard).value();
 
     // Before any thread exists, so that every thread inherits the mask.
     BlockedInterrupts blocked;
