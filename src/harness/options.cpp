@@ -169,7 +169,8 @@ public:
             }
         }
         if (saw_ignored_ && saw_include_ignored_) {
-            return usage_error("the options --ignored and --include-ignored are mutually exclusive");
+            return usage_error(
+                "the options --ignored and --include-ignored are mutually exclusive");
         }
         if (quiet_ && options_.format == ReportFormat::pretty) {
             options_.format = ReportFormat::terse;

@@ -73,7 +73,8 @@ fs::path stage_binary(const fs::path& program, const fs::path& install_dir,
     }
     const fs::path copy = install_dir / program.filename();
     if (const posix::SystemResult<void> copied = process::copy_executable(program, copy); !copied) {
-        harness::fail_with_error("failed to copy test binary", copied.error().code.message(), where);
+        harness::fail_with_error("failed to copy test binary", copied.error().code.message(),
+                                 where);
     }
     return copy;
 }

@@ -44,8 +44,8 @@ TEST(PlatformFailure, IsWordedWithTheObjectQuotedAndTheBareReason) {
                                    "create a temporary directory in", "/no/tmp"};
     EXPECT_EQ(harness::run_broken("cannot", error).message,
               "cannot create a temporary directory in \"/no/tmp\": No such file or directory");
-    const posix::SystemError without_object{std::make_error_code(std::errc::resource_unavailable_try_again),
-                                            "start the watcher", {}};
+    const posix::SystemError without_object{
+        std::make_error_code(std::errc::resource_unavailable_try_again), "start the watcher", {}};
     EXPECT_EQ(harness::run_broken("cannot", without_object),
               harness::run_broken("cannot start the watcher: Resource temporarily unavailable"));
 }

@@ -107,8 +107,8 @@ TEST(ProcessGroup, RegistryFollowsTheGroupUntilItEnds) {
         std::vector<pid_t> events;
     } log;
     auto outcome = process::run(child({"grandchild"}), {}, &log);
-    ASSERT_TRUE(std::holds_alternative<process::RunResult>(outcome));
-    auto& result = std::get<process::RunResult>(outcome);
+    ASSERT_TRUE(outcome);
+    process::RunResult& result = outcome.value();
     ASSERT_TRUE(result.leftover_group);
     const pid_t group = result.leftover_group->id();
     EXPECT_EQ(log.events, std::vector<pid_t>{group});

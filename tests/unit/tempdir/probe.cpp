@@ -56,7 +56,8 @@ int remove_read_only(mode_t mode) {
     const fs::path path = dir.path();
     const posix::SystemResult<void> removed = dir.remove();
     if (!removed || fs::exists(path)) {
-        std::cerr << "remove: " << (removed ? "the directory is still there" : removed.error().message());
+        std::cerr << "remove: "
+                  << (removed ? "the directory is still there" : removed.error().message());
         return 1;
     }
     return 0;

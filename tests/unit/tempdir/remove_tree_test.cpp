@@ -67,7 +67,7 @@ TEST_F(RemoveTree, MissingRootIsNoError) {
 }
 
 TEST_F(RemoveTree, ARootThatNamesNoEntryIsRefusedByName) {
-    for (const fs::path root : {fs::path("/"), inside_.path() / ".."}) {
+    for (const fs::path& root : {fs::path("/"), inside_.path() / ".."}) {
         const posix::SystemResult<void> removed = tempdir::remove_tree(root);
         ASSERT_FALSE(removed) << root;
         EXPECT_EQ(removed.error().code, std::errc::invalid_argument);
@@ -156,8 +156,8 @@ TEST_P(RemoveTreeReadOnly, IsRemovedWhole) {
         TEMPDIR_TEST_PROBE, {"remove-read-only", GetParam()}, {}, std::chrono::seconds(60), {}, {}};
     command.set_env("TMPDIR", base.path().string());
     auto outcome = process::run(command);
-    ASSERT_TRUE(std::holds_alternative<process::RunResult>(outcome));
-    const auto& result = std::get<process::RunResult>(outcome);
+    ASSERT_TRUE(outcome);
+    const process::RunResult& result = outcome.value();
     if (result.exit_code == 77) {
         GTEST_SKIP() << result.standard_error;
     }
