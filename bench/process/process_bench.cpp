@@ -23,7 +23,7 @@ void run_through_runner(benchmark::State& state) {
     const process::Command command{program, {}, {}, {}, {}, {}};
     for (auto _ : state) {
         auto outcome = process::run(command);
-        if (!std::holds_alternative<process::RunResult>(outcome)) {
+        if (!outcome) {
             state.SkipWithError("process::run failed");
             break;
         }

@@ -79,12 +79,13 @@ void watch_for_harness_end(int from_harness, const std::filesystem::path& root) 
     for (pid_t group : groups) {
         kill(-group, SIGKILL);
     }
-    std::error_code ec = tempdir::remove_tree(root);
-    if (ec) {
-        std::string note = "error: could not remove " + root.string() + ": " + ec.message() + "\n";
+    const posix::SystemResult<void> removed = tempdir::remove_tree(root);
+    if (!removed) {
+        std::string note = "error: could not remove " + root.string() + ": " +
+                           removed.error().code.message() + "\n";
         [[maybe_unused]] ssize_t ignored = write(STDERR_FILENO, note.data(), note.size());
     }
-    _exit(ec ? 1 : 0);
+    _exit(removed ? 0 : 1);
 }
 
 }  // namespace harness

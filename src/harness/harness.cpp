@@ -19,6 +19,7 @@
 #include <variant>
 #include <vector>
 
+#include "harness/harness_error.hpp"
 #include "harness/interrupts.hpp"
 #include "harness/options.hpp"
 #include "harness/program_choice.hpp"
@@ -44,16 +45,15 @@ std::string standard_output_error() {
     return std::generic_category().message(written < 0 ? errno : EIO);
 }
 
-// Flushes `what` (the listing, the help text) to standard output; false, having
-// said why, when it could not be written.
-bool written_out(std::string_view what) {
+// Flushes `what` (the listing, the help text) to standard output; why it could not
+// be written, if so.
+std::optional<HarnessError> written_out(std::string_view what) {
     std::cout.flush();
     if (std::cout) {
-        return true;
+        return std::nullopt;
     }
-    std::cerr << "error: " << what
-              << " could not be written to standard output: " << standard_output_error() << "\n";
-    return false;
+    return run_broken(std::string(what) +
+                      " could not be written to standard output: " + standard_output_error());
 }
 
 std::string program_name(int argc, char** argv) {
@@ -105,9 +105,10 @@ std::vector<const TestDescriptor*> cases_to_run(const Selection& selection) {
     return cases;
 }
 
-// The console's reporter, and beside it that of --logfile; nothing when the file
-// cannot be opened (said on standard error).
-std::unique_ptr<Reporter> reporters_for(const Options& options, const std::string& program) {
+// The console's reporter, and beside it that of --logfile; why the file cannot be
+// opened, if so.
+HarnessResult<std::unique_ptr<Reporter>> reporters_for(const Options& options,
+                                                       const std::string& program) {
     ReportDetail detail{options.report_time, options.show_output};
     std::unique_ptr<Reporter> console = make_reporter(
         ReportStyle{options.format, use_color(options.color), program, detail}, std::cout);
@@ -115,10 +116,8 @@ std::unique_ptr<Reporter> reporters_for(const Options& options, const std::strin
         return console;
     }
     auto file = open_report_file(*options.logfile, options.logfile_format, program, detail);
-    if (auto* error = std::get_if<std::string>(&file)) {
-        std::cerr << "error: cannot write the report file " << *options.logfile << ": " << *error
-                  << "\n";
-        return nullptr;
+    if (auto* error = std::get_if<HarnessError>(&file)) {
+        return *error;
     }
     return make_tee_reporter(std::move(console),
                              std::move(std::get<std::unique_ptr<Reporter>>(file)));
@@ -138,16 +137,19 @@ SuiteStart planned_start(const Selection& selection, const Options& options,
     return start;
 }
 
-// Says on standard error that nothing was selected; true when that fails the run.
-bool nothing_selected(const Selection& selection, const Options& options) {
+// What to say when nothing was selected: a warning, or under --fail-if-no-tests
+// the error that fails the run.
+std::optional<HarnessError> nothing_selected(const Selection& selection, const Options& options) {
     if (!selection.cases.empty()) {
-        return false;
+        return std::nullopt;
     }
-    std::cerr << (options.fail_if_no_tests ? "error" : "warning") << ": no test case was selected ("
-              << selection.filtered_out << " filtered out by the filters, --skip and --ignored)"
-              << (options.fail_if_no_tests ? "; --fail-if-no-tests makes this a failure" : "")
-              << "\n";
-    return options.fail_if_no_tests;
+    std::string message = "no test case was selected (" + std::to_string(selection.filtered_out) +
+                          " filtered out by the filters, --skip and --ignored)";
+    if (!options.fail_if_no_tests) {
+        return HarnessError{HarnessError::Kind::warning, std::move(message)};
+    }
+    return HarnessError{HarnessError::Kind::no_tests,
+                        message + "; --fail-if-no-tests makes this a failure"};
 }
 
 // Passes the runner's events to the reporter and checks the report after each, so
@@ -194,7 +196,7 @@ public:
         }
         std::cout.flush();
         if (!std::cout) {
-            lost_ = "standard output: " + standard_output_error();
+            lost_ = run_broken("standard output: " + standard_output_error());
         } else {
             lost_ = reporter_.write_error();
         }
@@ -204,7 +206,7 @@ public:
     }
 
     // What could not be written and why, once something could not.
-    const std::optional<std::string>& lost() const { return lost_; }
+    const std::optional<HarnessError>& lost() const { return lost_; }
 
 private:
     std::string cause() const {
@@ -217,7 +219,7 @@ private:
     Reporter& reporter_;
     std::stop_source on_loss_;
     const InterruptWatcher& watcher_;
-    std::optional<std::string> lost_;
+    std::optional<HarnessError> lost_;
 };
 
 std::filesystem::path configured_temp_base() {
@@ -229,15 +231,12 @@ std::filesystem::path configured_temp_base() {
 // TMPDIR, so that one removal, here or by the guard, leaves nothing behind.
 class RunDirectory {
 public:
-    static std::optional<RunDirectory> create() {
-        const std::filesystem::path base = configured_temp_base();
-        auto created = tempdir::TempDir::create_in(base, "handoff-run-");
-        if (auto* error = std::get_if<std::error_code>(&created)) {
-            std::cerr << "error: cannot create a temporary directory in " << base << ": "
-                      << error->message() << "\n";
-            return std::nullopt;
+    static HarnessResult<RunDirectory> create() {
+        auto created = tempdir::TempDir::create_in(configured_temp_base(), "handoff-run-");
+        if (!created) {
+            return run_broken("cannot", created.error());
         }
-        return RunDirectory(std::get<tempdir::TempDir>(std::move(created)));
+        return RunDirectory(std::move(created).value());
     }
 
     RunDirectory(RunDirectory&&) = default;
@@ -246,15 +245,13 @@ public:
 
     const std::filesystem::path& path() const { return dir_.path(); }
 
-    // True when nothing is left; else says what could not go.
-    bool remove() {
+    // What could not go, if anything was left.
+    std::optional<HarnessError> remove() {
         restore_tmpdir();
-        const std::filesystem::path path = dir_.path();
-        if (std::error_code error = dir_.remove()) {
-            std::cerr << "error: could not remove " << path << ": " << error.message() << "\n";
-            return false;
+        if (const posix::SystemResult<void> removed = dir_.remove(); !removed) {
+            return run_broken("could not", removed.error());
         }
-        return true;
+        return std::nullopt;
     }
 
 private:
@@ -284,24 +281,30 @@ private:
     bool restored_ = false;
 };
 
+// Says `error` on standard error; its exit status.
+int told(const HarnessError& error, const std::string& program) {
+    tell(std::cerr, error, program);
+    return exit_status(error);
+}
+
 int run_selected(const Selection& selection, const Options& options, const std::string& program,
                  const std::filesystem::path& program_under_test) {
     auto started_at = std::chrono::steady_clock::now();
-    std::unique_ptr<Reporter> reporter = reporters_for(options, program);
-    if (!reporter) {
-        return exit_run_broken;
+    auto reporters = reporters_for(options, program);
+    if (auto* error = std::get_if<HarnessError>(&reporters)) {
+        return told(*error, program);
     }
-    std::optional<RunDirectory> run_directory = RunDirectory::create();
-    if (!run_directory) {
-        return exit_run_broken;
+    std::unique_ptr<Reporter> reporter = std::get<std::unique_ptr<Reporter>>(std::move(reporters));
+    auto created = RunDirectory::create();
+    if (auto* error = std::get_if<HarnessError>(&created)) {
+        return told(*error, program);
     }
-    auto started_guard = RunGuard::start(run_directory->path());
-    if (auto* error = std::get_if<std::error_code>(&started_guard)) {
-        std::cerr << "error: cannot start the watcher that cleans up after the run: "
-                  << error->message() << "\n";
-        return exit_run_broken;
+    RunDirectory& run_directory = std::get<RunDirectory>(created);
+    auto started_guard = RunGuard::start(run_directory.path());
+    if (!started_guard) {
+        return told(run_broken("cannot", started_guard.error()), program);
     }
-    std::unique_ptr<RunGuard> guard = std::get<std::unique_ptr<RunGuard>>(std::move(started_guard));
+    std::unique_ptr<RunGuard> guard = std::move(started_guard).value();
 
     // Before any thread exists, so that every thread inherits the mask.
     BlockedInterrupts blocked;
@@ -326,19 +329,25 @@ int run_selected(const Selection& selection, const Options& options, const std::
     SuiteSummary summary = summarize(selection, outcome);
     summary.elapsed = elapsed;
     summary.interrupted_by = watcher.received();
-    summary.report_lost = report.lost();
+    if (report.lost()) {
+        summary.report_lost = report.lost()->message;
+    }
     summary.empty_selection_fails = selection.cases.empty() && options.fail_if_no_tests;
     reporter->suite_finished(summary);
     report.check();
-    const bool nothing_left = run_directory->remove();
+    const std::optional<HarnessError> left = run_directory.remove();
 
+    if (left) {
+        tell(std::cerr, *left, program);
+    }
     if (report.lost()) {
-        std::cerr << "error: the report could not be written: " << *report.lost() << "\n";
+        tell(std::cerr, run_broken("the report could not be written: " + report.lost()->message),
+             program);
     }
     if (summary.interrupted_by) {
         return 128 + *summary.interrupted_by;
     }
-    if (!nothing_left || report.lost()) {
+    if (left || report.lost()) {
         return exit_run_broken;
     }
     if (summary.failed != 0) {
@@ -353,12 +362,6 @@ std::vector<std::string_view> arguments(int argc, char** argv) {
         args.emplace_back(argv[i]);
     }
     return args;
-}
-
-int usage_error(const std::string& program, const std::string& message) {
-    std::cerr << "error: " << message << "\n"
-              << "Run '" << program << " --help' for the options.\n";
-    return exit_usage_error;
 }
 
 // The version of the project this executable belongs to.
@@ -384,34 +387,31 @@ int run_main(std::span<const TestDescriptor> cases, const ProgramUnderTest& prog
     }
     std::vector<std::string_view> args = arguments(argc, argv);
     auto parsed = parse_options(args);
-    if (auto* error = std::get_if<UsageError>(&parsed)) {
-        return usage_error(program, error->message);
+    if (auto* error = std::get_if<HarnessError>(&parsed)) {
+        return told(*error, program);
     }
     const Options& options = std::get<Options>(parsed);
     if (options.help) {
         std::cout << help_text(program, program_choice.environment_variable);
-        return written_out("the help text") ? exit_all_passed : exit_run_broken;
+        const std::optional<HarnessError> lost = written_out("the help text");
+        return lost ? told(*lost, program) : exit_all_passed;
     }
     if (options.version) {
         std::cout << program << " " << version << "\n";
-        return written_out("the version") ? exit_all_passed : exit_run_broken;
+        const std::optional<HarnessError> lost = written_out("the version");
+        return lost ? told(*lost, program) : exit_all_passed;
     }
     Selection selection = select_cases(cases, options);
-    bool fail_for_nothing = nothing_selected(selection, options);
+    const std::optional<HarnessError> empty = nothing_selected(selection, options);
+    const int empty_status = empty ? told(*empty, program) : exit_all_passed;
     if (options.list) {
         print_listing(std::cout, selection, options.format);
-        if (!written_out("the listing")) {
-            return exit_run_broken;
-        }
-        return fail_for_nothing ? exit_no_tests : exit_all_passed;
+        const std::optional<HarnessError> lost = written_out("the listing");
+        return lost ? told(*lost, program) : empty_status;
     }
     auto chosen = choose_program(program_choice, options.program);
-    if (auto* problem = std::get_if<ProgramProblem>(&chosen)) {
-        if (problem->usage_error) {
-            return usage_error(program, problem->message);
-        }
-        std::cerr << "error: " << problem->message << "\n";
-        return exit_run_broken;
+    if (auto* error = std::get_if<HarnessError>(&chosen)) {
+        return told(*error, program);
     }
     try {
         return run_selected(selection, options, program, std::get<std::filesystem::path>(chosen));

@@ -162,14 +162,15 @@ class CommandLineParser {
 public:
     explicit CommandLineParser(std::span<const std::string_view> args) : stream_(args) {}
 
-    std::variant<Options, UsageError> parse() {
+    HarnessResult<Options> parse() {
         while (!stream_.done()) {
             if (auto error = take_argument()) {
                 return *error;
             }
         }
         if (saw_ignored_ && saw_include_ignored_) {
-            return UsageError{"the options --ignored and --include-ignored are mutually exclusive"};
+            return usage_error(
+                "the options --ignored and --include-ignored are mutually exclusive");
         }
         if (quiet_ && options_.format == ReportFormat::pretty) {
             options_.format = ReportFormat::terse;
@@ -178,7 +179,7 @@ public:
     }
 
 private:
-    std::optional<UsageError> take_argument() {
+    std::optional<HarnessError> take_argument() {
         std::string_view arg = stream_.take();
         if (arg == "--") {
             while (!stream_.done()) {
@@ -193,7 +194,7 @@ private:
         return take_option(arg);
     }
 
-    std::optional<UsageError> take_option(std::string_view arg) {
+    std::optional<HarnessError> take_option(std::string_view arg) {
         std::string_view name = arg;
         std::optional<std::string_view> inline_value;
         if (auto equals = arg.find('='); arg.starts_with("--") && equals != arg.npos) {
@@ -203,18 +204,18 @@ private:
         if (takes_value(name)) {
             auto value = stream_.value_of(inline_value, is_option);
             if (!value) {
-                return UsageError{"option " + std::string(name) + " requires a value"};
+                return usage_error("option " + std::string(name) + " requires a value");
             }
             if (auto error = apply_valued(options_, name, *value)) {
-                return UsageError{*error};
+                return usage_error(*error);
             }
             return std::nullopt;
         }
         if (!apply_flag(name)) {
-            return UsageError{"unrecognized option '" + std::string(arg) + "'"};
+            return usage_error("unrecognized option '" + std::string(arg) + "'");
         }
         if (inline_value) {
-            return UsageError{"option " + std::string(name) + " takes no value"};
+            return usage_error("option " + std::string(name) + " takes no value");
         }
         return std::nullopt;
     }
@@ -260,7 +261,7 @@ private:
 
 }  // namespace
 
-std::variant<Options, UsageError> parse_options(std::span<const std::string_view> args) {
+HarnessResult<Options> parse_options(std::span<const std::string_view> args) {
     return CommandLineParser(args).parse();
 }
 

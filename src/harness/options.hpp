@@ -7,7 +7,7 @@
 // Both "--opt value" and "--opt=value" are accepted, though the next argument is
 // never taken as a value when it is one of these options; "--" ends the options. Later
 // occurrences of a single-valued option win. Parsing never prints or exits: a bad
-// command line comes back as a UsageError to be reported by the caller.
+// command line comes back as a usage HarnessError to be reported by the caller.
 #pragma once
 
 #include <chrono>
@@ -19,6 +19,8 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "harness/harness_error.hpp"
 
 namespace harness {
 
@@ -52,16 +54,12 @@ struct Options {
     bool operator==(const Options&) const = default;
 };
 
-struct UsageError {
-    std::string message;
-};
-
 // The largest --run-timeout accepted: a year, far beyond any real run, small enough
 // that deadlines computed from it cannot overflow a clock.
 inline constexpr std::chrono::seconds max_run_timeout{365L * 24 * 3600};
 
 // `args` excludes the program name.
-std::variant<Options, UsageError> parse_options(std::span<const std::string_view> args);
+HarnessResult<Options> parse_options(std::span<const std::string_view> args);
 
 // The full text printed for --help; with an `environment_variable`, the executable
 // tests a program that --program or that variable may choose.

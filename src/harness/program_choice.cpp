@@ -49,34 +49,34 @@ std::optional<std::string> unusable(const fs::path& path) {
 
 }  // namespace
 
-std::variant<fs::path, ProgramProblem> choose_program(
+HarnessResult<fs::path> choose_program(
     const ProgramUnderTest& program, const std::optional<std::string>& from_command_line) {
     if (program.file_name.empty()) {
         if (from_command_line) {
-            return ProgramProblem{true, "--program: this executable tests no program"};
+            return usage_error("--program: this executable tests no program");
         }
         return fs::path();
     }
     std::optional<Named> named = named_program(program, from_command_line);
     if (!named) {
-        return ProgramProblem{false, "no program under test: none was fixed at build time; "
-                                     "give --program PATH or set " +
-                                         std::string(program.environment_variable)};
+        return run_broken("no program under test: none was fixed at build time; "
+                          "give --program PATH or set " +
+                          std::string(program.environment_variable));
     }
     std::error_code error;
     fs::path path = fs::absolute(named->path, error).lexically_normal();
     if (error) {
-        return ProgramProblem{false, "the program under test " + named->path + " (from " +
-                                         named->source + "): " + error.message()};
+        return run_broken("the program under test " + named->path + " (from " + named->source +
+                          "): " + error.message());
     }
     if (path.filename() != program.file_name) {
-        return ProgramProblem{true, "the program under test must be a file named " +
-                                        std::string(program.file_name) + ", got " + path.string() +
-                                        " (from " + named->source + ")"};
+        return usage_error("the program under test must be a file named " +
+                           std::string(program.file_name) + ", got " + path.string() + " (from " +
+                           named->source + ")");
     }
     if (auto why = unusable(path)) {
-        return ProgramProblem{false, "the program under test " + path.string() + " (from " +
-                                         named->source + ") cannot be run: " + *why};
+        return run_broken("the program under test " + path.string() + " (from " + named->source +
+                          ") cannot be run: " + *why);
     }
     return path;
 }

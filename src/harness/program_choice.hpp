@@ -7,19 +7,15 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <variant>
 
 #include "harness/harness.hpp"
+#include "harness/harness_error.hpp"
 
 namespace harness {
 
-struct ProgramProblem {
-    bool usage_error = false;  // else the run cannot be carried out
-    std::string message;
-};
-
-// The program chosen (empty when the table tests none), or what is wrong with it.
-std::variant<std::filesystem::path, ProgramProblem> choose_program(
+// The program chosen (empty when the table tests none), or what is wrong with it: a
+// usage error or a run that cannot be carried out.
+HarnessResult<std::filesystem::path> choose_program(
     const ProgramUnderTest& program, const std::optional<std::string>& from_command_line);
 
 }  // namespace harness

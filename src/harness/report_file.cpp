@@ -16,7 +16,7 @@ class FileReporter : public Reporter {
 public:
     explicit FileReporter(ReportTarget target) : target_(std::move(target)) {}
 
-    std::optional<std::string> write_error() const override { return error_; }
+    std::optional<HarnessError> write_error() const override { return error_; }
 
 protected:
     bool replaced_whole() const { return target_.replaced_whole(); }
@@ -33,14 +33,15 @@ protected:
     }
 
 private:
-    void keep_error(std::optional<std::string> error) {
+    void keep_error(std::optional<HarnessError> error) {
         if (error) {
-            error_ = "the report file " + target_.name().string() + ": " + *error;
+            error->message = "the report file " + target_.name().string() + ": " + error->message;
+            error_ = std::move(error);
         }
     }
 
     ReportTarget target_;
-    std::optional<std::string> error_;
+    std::optional<HarnessError> error_;
 };
 
 // The JSON lines of the console's format; a replaced file is rewritten after every
@@ -126,12 +127,13 @@ private:
 
 }  // namespace
 
-std::variant<std::unique_ptr<Reporter>, std::string> open_report_file(
-    const std::filesystem::path& file, ReportFormat format, std::string suite_name,
-    ReportDetail detail) {
+HarnessResult<std::unique_ptr<Reporter>> open_report_file(const std::filesystem::path& file,
+                                                          ReportFormat format,
+                                                          std::string suite_name,
+                                                          ReportDetail detail) {
     auto opened = ReportTarget::open(file);
-    if (auto* error = std::get_if<std::string>(&opened)) {
-        return *error;
+    if (auto* error = std::get_if<HarnessError>(&opened)) {
+        return run_broken("cannot write the report file " + file.string() + ": " + error->message);
     }
     ReportTarget target = std::get<ReportTarget>(std::move(opened));
     if (format == ReportFormat::junit) {

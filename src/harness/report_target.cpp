@@ -16,13 +16,13 @@ namespace fs = std::filesystem;
 // As many links as the kernel follows in one path.
 constexpr int most_links_followed = 40;
 
-std::string reason(int error_number) {
-    return std::strerror(error_number);
+HarnessError reason(int error_number) {
+    return run_broken(std::strerror(error_number));
 }
 
 // The file a chain of symbolic links ends at; the name itself when it is none. A
 // dangling link ends at the name it points to, which writing then creates.
-std::variant<fs::path, std::string> follow_links(fs::path path) {
+HarnessResult<fs::path> follow_links(fs::path path) {
     for (int followed = 0; followed <= most_links_followed; ++followed) {
         struct stat status {};
         if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
@@ -31,7 +31,7 @@ std::variant<fs::path, std::string> follow_links(fs::path path) {
         std::error_code error;
         fs::path link = fs::read_symlink(path, error);
         if (error) {
-            return error.message();
+            return run_broken(error.message());
         }
         path = link.is_absolute() ? link : path.parent_path() / link;
     }
@@ -45,7 +45,7 @@ mode_t new_file_mode() {
     return 0666 & ~mask;
 }
 
-std::optional<std::string> write_all(int fd, std::string_view bytes) {
+std::optional<HarnessError> write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0) {
@@ -61,9 +61,9 @@ std::optional<std::string> write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-std::variant<ReportTarget, std::string> ReportTarget::open(const fs::path& name) {
+HarnessResult<ReportTarget> ReportTarget::open(const fs::path& name) {
     auto followed = follow_links(name);
-    if (auto* error = std::get_if<std::string>(&followed)) {
+    if (auto* error = std::get_if<HarnessError>(&followed)) {
         return *error;
     }
     fs::path target = std::get<fs::path>(std::move(followed));
@@ -88,16 +88,17 @@ std::variant<ReportTarget, std::string> ReportTarget::open(const fs::path& name)
     return in_place;
 }
 
-std::optional<std::string> ReportTarget::publish(std::string_view document) const {
+std::optional<HarnessError> ReportTarget::publish(std::string_view document) const {
     const fs::path directory = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
     std::string pattern = (directory / ("." + target_.filename().string() + ".XXXXXX")).string();
     std::vector<char> temporary(pattern.begin(), pattern.end());
     temporary.push_back('\0');
     posix::UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!fd) {
-        return "cannot create a temporary file in " + directory.string() + ": " + reason(errno);
+        return run_broken("cannot create a temporary file in " + directory.string() + ": " +
+                          std::strerror(errno));
     }
-    std::optional<std::string> error;
+    std::optional<HarnessError> error;
     if (::fchmod(fd.get(), mode_) != 0) {
         error = reason(errno);
     }
@@ -116,7 +117,7 @@ std::optional<std::string> ReportTarget::publish(std::string_view document) cons
     return error;
 }
 
-std::optional<std::string> ReportTarget::append(std::string_view bytes) const {
+std::optional<HarnessError> ReportTarget::append(std::string_view bytes) const {
     return write_all(in_place_.get(), bytes);
 }
 

@@ -5,7 +5,8 @@
 // exclusively, given the file's permissions) renamed into place, so that readers
 // and runs sharing the name only ever see complete documents, the last one
 // published winning. A directory or anything else that cannot be written is
-// refused. Errors come back as text naming the file and the reason.
+// refused. Errors come back as a HarnessError (the run is broken) giving the reason;
+// the caller names the file.
 #pragma once
 
 #include <sys/types.h>
@@ -14,8 +15,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
+#include "harness/harness_error.hpp"
 #include "posix/posix.hpp"
 
 namespace harness {
@@ -23,14 +24,14 @@ namespace harness {
 class ReportTarget {
 public:
     // Resolves `name`; opens it at once when it is written in place.
-    static std::variant<ReportTarget, std::string> open(const std::filesystem::path& name);
+    static HarnessResult<ReportTarget> open(const std::filesystem::path& name);
 
     // True for a regular file or a new name: publish() replaces it whole. False
     // for a device or FIFO: append() writes to it.
     bool replaced_whole() const { return !in_place_; }
 
-    std::optional<std::string> publish(std::string_view document) const;
-    std::optional<std::string> append(std::string_view bytes) const;
+    std::optional<HarnessError> publish(std::string_view document) const;
+    std::optional<HarnessError> append(std::string_view bytes) const;
 
     // The name as given.
     const std::filesystem::path& name() const { return name_; }

@@ -77,7 +77,7 @@ public:
         first_->suite_finished(summary);
         second_->suite_finished(summary);
     }
-    std::optional<std::string> write_error() const override {
+    std::optional<HarnessError> write_error() const override {
         auto error = first_->write_error();
         return error ? error : second_->write_error();
     }

@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "harness/harness_error.hpp"
 #include "harness/options.hpp"
 #include "harness/runner.hpp"
 #include "harness/selection.hpp"
@@ -58,7 +59,7 @@ public:
     virtual void suite_started(const SuiteStart& start) = 0;
     virtual void suite_finished(const SuiteSummary& summary) = 0;
     // Why the reporter's own output (a report file) could not be written, if so.
-    virtual std::optional<std::string> write_error() const { return std::nullopt; }
+    virtual std::optional<HarnessError> write_error() const { return std::nullopt; }
 };
 
 // What a report shows beyond the verdicts: every case's duration in the pretty

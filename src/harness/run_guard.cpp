@@ -11,17 +11,17 @@
 
 namespace harness {
 
-std::variant<std::unique_ptr<RunGuard>, std::error_code> RunGuard::start(
-    const std::filesystem::path& root) {
+posix::SystemResult<std::unique_ptr<RunGuard>> RunGuard::start(const std::filesystem::path& root) {
+    const std::string operation = "start the watcher that cleans up after the run";
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) {
-        return posix::last_error();
+        return posix::failed(operation);
     }
     posix::UniqueFd from_harness(ends[0]);
     posix::UniqueFd to_watcher(ends[1]);
     pid_t watcher = fork();
     if (watcher < 0) {
-        return posix::last_error();
+        return posix::failed(operation);
     }
     if (watcher == 0) {
         to_watcher.reset();

@@ -6,15 +6,14 @@
 // sits in a process group of its own and ignores the terminal's signals, so a
 // Ctrl-C or a closed terminal reaches the harness alone, which cleans up itself.
 // Processes that leave their group (detached daemons) are not followed; they lose
-// their sandbox with the directory.
+// their sandbox with the directory. Failing to start it is a platform failure, given
+// back as a posix::SystemResult for the harness to word.
 #pragma once
 
 #include <sys/types.h>
 
 #include <filesystem>
 #include <memory>
-#include <system_error>
-#include <variant>
 
 #include "posix/posix.hpp"
 #include "process/process.hpp"
@@ -26,8 +25,7 @@ class RunGuard final : public process::GroupRegistry {
 
 public:
     // Forks the watcher for `root`. Only while this process runs a single thread.
-    static std::variant<std::unique_ptr<RunGuard>, std::error_code> start(
-        const std::filesystem::path& root);
+    static posix::SystemResult<std::unique_ptr<RunGuard>> start(const std::filesystem::path& root);
 
     RunGuard(const RunGuard&) = delete;
     RunGuard& operator=(const RunGuard&) = delete;

@@ -3,6 +3,9 @@
 // the reference program. Owners release what they hold on destruction and never
 // throw; the spawn objects are pinned (the C library may keep pointers into them).
 // Nothing here keeps state between calls or changes this process's environment.
+// Errors: whatever can fail here, and in the tempdir and process layers above,
+// returns a SystemResult (system_result.hpp): the value, or the system's error code
+// with the operation and the path or program it concerned.
 #pragma once
 
 #include <spawn.h>
@@ -14,6 +17,8 @@
 #include <system_error>
 #include <utility>
 #include <vector>
+
+#include "posix/system_result.hpp"
 
 namespace posix {
 

@@ -6,26 +6,43 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 
 namespace posix {
 
-UniqueFd open_pidfd(pid_t pid) {
-    return UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+namespace {
+
+std::string process_named(pid_t pid) {
+    return "process " + std::to_string(pid);
 }
 
-std::optional<ProcessHandle> ProcessHandle::open(pid_t pid) {
-    if (pid < 1) {
-        return std::nullopt;
-    }
-    UniqueFd fd = open_pidfd(pid);
+}  // namespace
+
+SystemResult<UniqueFd> open_pidfd(pid_t pid) {
+    UniqueFd fd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
     if (!fd) {
-        return std::nullopt;
+        return failed("open a handle on " + process_named(pid));
     }
-    return ProcessHandle(std::move(fd), pid);
+    return fd;
 }
 
-bool ProcessHandle::signal(int signal_number) const {
-    return ::syscall(SYS_pidfd_send_signal, fd_.get(), signal_number, nullptr, 0) == 0;
+SystemResult<ProcessHandle> ProcessHandle::open(pid_t pid) {
+    if (pid < 1) {
+        return SystemError{std::make_error_code(std::errc::no_such_process),
+                           "open a handle on " + process_named(pid), {}};
+    }
+    SystemResult<UniqueFd> fd = open_pidfd(pid);
+    if (!fd) {
+        return fd.error();
+    }
+    return ProcessHandle(std::move(fd).value(), pid);
+}
+
+SystemResult<void> ProcessHandle::signal(int signal_number) const {
+    if (::syscall(SYS_pidfd_send_signal, fd_.get(), signal_number, nullptr, 0) != 0) {
+        return failed("signal " + process_named(pid_));
+    }
+    return {};
 }
 
 bool ProcessHandle::ended_within(std::chrono::milliseconds limit) const {

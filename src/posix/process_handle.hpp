@@ -7,25 +7,25 @@
 #include <sys/types.h>
 
 #include <chrono>
-#include <optional>
 
 #include "posix/posix.hpp"
+#include "posix/system_result.hpp"
 
 namespace posix {
 
-// A pidfd for `pid` (invalid when it cannot be opened). Through syscall(): the glibc
-// 2.36 header declares pidfd_open without C linkage.
-UniqueFd open_pidfd(pid_t pid);
+// A pidfd for `pid`. Through syscall(): the glibc 2.36 header declares pidfd_open
+// without C linkage.
+SystemResult<UniqueFd> open_pidfd(pid_t pid);
 
 class ProcessHandle {
 public:
-    // Absent when no such process exists or the handle cannot be opened.
-    static std::optional<ProcessHandle> open(pid_t pid);
+    // An error (ESRCH) when no such process exists, or when the handle cannot be opened.
+    static SystemResult<ProcessHandle> open(pid_t pid);
 
     pid_t pid() const { return pid_; }
 
-    // False when the process has already ended or refuses the signal.
-    bool signal(int signal_number) const;
+    // An error when the process has already ended or refuses the signal.
+    SystemResult<void> signal(int signal_number) const;
 
     // True once the process has ended (also as an unreaped zombie) within `limit`.
     bool ended_within(std::chrono::milliseconds limit) const;

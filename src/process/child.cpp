@@ -156,30 +156,28 @@ std::shared_mutex& spawn_lock() {
     return lock;
 }
 
-SpawnError os_error(int error_number) {
-    return {error_number, std::generic_category().message(error_number) + " (os error " +
-                              std::to_string(error_number) + ")"};
-}
-
-std::variant<Child, SpawnError> Child::spawn(const Command& command) {
+posix::SystemResult<Child> Child::spawn(const Command& command) {
+    const auto refused = [&command](int error_number, std::string operation) {
+        return posix::SystemError{std::error_code(error_number, std::system_category()),
+                                  std::move(operation), command.program};
+    };
     if (!valid_command(command)) {
-        return os_error(EINVAL);
+        return refused(EINVAL, "start");
     }
     ChildPipes pipes;
     if (int rc = open_pipes(pipes); rc != 0) {
-        return os_error(rc);
+        return refused(rc, "open the pipes for");
     }
     pid_t pid = -1;
     if (int rc = spawn_process(pid, command, pipes); rc != 0) {
-        SpawnError error = os_error(rc);
-        error.description = "cannot start " + command.program.string() + ": " + error.description;
-        return error;
+        return refused(rc, "start");
     }
     Child child(pid, std::move(pipes.output.read), std::move(pipes.error.read));
-    child.exit_ = posix::open_pidfd(pid);
-    if (!child.exit_) {
-        return os_error(errno);
+    posix::SystemResult<posix::UniqueFd> exit = posix::open_pidfd(pid);
+    if (!exit) {
+        return exit.error();
     }
+    child.exit_ = std::move(exit).value();
     return child;
 }
 

@@ -9,7 +9,6 @@
 
 #include <shared_mutex>
 #include <utility>
-#include <variant>
 
 #include "posix/posix.hpp"
 #include "process/process.hpp"
@@ -22,13 +21,9 @@ namespace process::detail {
 // it exclusive while its destination is open for writing.
 std::shared_mutex& spawn_lock();
 
-// The system refused something, described the way the system describes its error
-// codes: "No such file or directory (os error 2)" and the like.
-SpawnError os_error(int error_number);
-
 class Child {
 public:
-    static std::variant<Child, SpawnError> spawn(const Command& command);
+    static posix::SystemResult<Child> spawn(const Command& command);
 
     Child(Child&& other) noexcept;
     Child& operator=(Child&&) = delete;

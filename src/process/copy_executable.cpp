@@ -82,15 +82,15 @@ std::error_code write_copy(int from, mode_t permissions, std::string& temporary)
 
 }  // namespace
 
-std::error_code copy_executable(const std::filesystem::path& from,
-                                const std::filesystem::path& to) {
+posix::SystemResult<void> copy_executable(const std::filesystem::path& from,
+                                          const std::filesystem::path& to) {
     posix::UniqueFd source(open(from.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
     if (!source || fstat(source.get(), &info) != 0) {
-        return last_error();
+        return posix::failed("read", from);
     }
     if (S_ISDIR(info.st_mode)) {
-        return std::make_error_code(std::errc::is_a_directory);
+        return posix::SystemError{std::make_error_code(std::errc::is_a_directory), "copy", from};
     }
     std::filesystem::path pattern = to.parent_path() / ("." + to.filename().string() + ".XXXXXX");
     std::string temporary = pattern.string();
@@ -98,10 +98,13 @@ std::error_code copy_executable(const std::filesystem::path& from,
     if (!ec && rename(temporary.c_str(), to.c_str()) != 0) {
         ec = last_error();
     }
-    if (ec && !temporary.empty()) {
+    if (!ec) {
+        return {};
+    }
+    if (!temporary.empty()) {
         unlink(temporary.c_str());
     }
-    return ec;
+    return posix::SystemError{ec, "write the copy", to};
 }
 
 }  // namespace process

@@ -2,12 +2,14 @@
 #pragma once
 
 #include <filesystem>
-#include <system_error>
+
+#include "posix/system_result.hpp"
 
 namespace process {
 
 // Copies an executable file so that no concurrently spawned child can keep a
 // writable descriptor of it open (which would make executing it fail with ETXTBSY).
-std::error_code copy_executable(const std::filesystem::path& from, const std::filesystem::path& to);
+posix::SystemResult<void> copy_executable(const std::filesystem::path& from,
+                                          const std::filesystem::path& to);
 
 }  // namespace process

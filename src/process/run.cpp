@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
+#include <system_error>
 #include <utility>
 
 #include "process/capture.hpp"
@@ -15,9 +17,25 @@ namespace process {
 
 namespace {
 
-// The caller asked the run to stop.
-SpawnError interrupted() {
-    return {ECANCELED, "run interrupted"};
+// The reason of a run the caller stopped; it is no failure of the system, so it
+// reads as what happened rather than as an errno.
+class StopCategory final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "process.run"; }
+    std::string message(int) const override { return "run interrupted"; }
+    std::error_condition default_error_condition(int) const noexcept override {
+        return std::errc::operation_canceled;
+    }
+};
+
+posix::SystemError interrupted(const Command& command) {
+    static const StopCategory category;
+    return {std::error_code(ECANCELED, category), {}, command.program};
+}
+
+posix::SystemError system_error(int error_number, std::string operation, const Command& command) {
+    return {std::error_code(error_number, std::system_category()), std::move(operation),
+            command.program};
 }
 
 // Bounded so that adding it to the clock cannot overflow.
@@ -81,21 +99,21 @@ Command& Command::unset_env(std::string name) {
     return *this;
 }
 
-std::variant<RunResult, SpawnError> run(const Command& command, std::stop_token stop,
-                                        GroupRegistry* registry) {
+posix::SystemResult<RunResult> run(const Command& command, std::stop_token stop,
+                                   GroupRegistry* registry) {
     if (stop.stop_requested()) {
-        return interrupted();
+        return interrupted(command);
     }
     StopEvent stop_event(stop);
     if (stop_event.failed != 0) {
-        return detail::os_error(stop_event.failed);
+        return system_error(stop_event.failed, "watch for a stop request while running", command);
     }
     const auto start = std::chrono::steady_clock::now();
-    auto started = detail::Child::spawn(command);
-    if (auto* error = std::get_if<SpawnError>(&started)) {
-        return std::move(*error);
+    posix::SystemResult<detail::Child> started = detail::Child::spawn(command);
+    if (!started) {
+        return started.error();
     }
-    auto& child = std::get<detail::Child>(started);
+    detail::Child& child = started.value();
     auto group = std::make_shared<ProcessGroup>(child.pid(), registry);
     detail::Captured captured = detail::capture(child, deadline_for(command), stop_event.fd.get());
     const bool ended_by_itself = !captured.interrupted && !captured.timed_out &&
@@ -111,10 +129,10 @@ std::variant<RunResult, SpawnError> run(const Command& command, std::stop_token 
         group.reset();
     }
     if (captured.interrupted) {
-        return interrupted();
+        return interrupted(command);
     }
     if (captured.error_number != 0) {
-        return detail::os_error(captured.error_number);
+        return system_error(captured.error_number, "read the output of", command);
     }
     RunResult result;
     result.exit_code = exit_code;

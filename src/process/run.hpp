@@ -10,9 +10,9 @@
 #include <stop_token>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
+#include "posix/system_result.hpp"
 #include "process/process_group.hpp"
 
 namespace process {
@@ -54,17 +54,12 @@ struct RunResult {
     std::shared_ptr<ProcessGroup> leftover_group;
 };
 
-// The child could not be started (or the run was interrupted through the stop
-// token); never confused with an exit code.
-struct SpawnError {
-    int error_number = 0;
-    std::string description;
-};
-
-// Runs `command` to its end. A stop request kills the child's group and gives a
-// SpawnError; a stop requested before the start refuses to start. `registry`, when
-// given, is told of the child's group from its start to its end.
-std::variant<RunResult, SpawnError> run(const Command& command, std::stop_token stop = {},
-                                        GroupRegistry* registry = nullptr);
+// Runs `command` to its end. A stop request kills the child's group and gives an
+// error whose code compares equal to std::errc::operation_canceled and reads "run
+// interrupted"; a stop requested before the start refuses to start. Any other error
+// is the system's, naming the program. `registry`, when given, is told of the
+// child's group from its start to its end.
+posix::SystemResult<RunResult> run(const Command& command, std::stop_token stop = {},
+                                   GroupRegistry* registry = nullptr);
 
 }  // namespace process

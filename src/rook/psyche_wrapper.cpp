@@ -67,12 +67,12 @@ std::optional<ProcessHandle> running_wrapper_of(const std::filesystem::path& roo
     if (!info || !info.value().wrapper_pid) {
         return std::nullopt;
     }
-    std::optional<ProcessHandle> process = ProcessHandle::open(*info.value().wrapper_pid);
+    posix::SystemResult<ProcessHandle> process = ProcessHandle::open(*info.value().wrapper_pid);
     if (!process || process->has_ended() ||
         !is_wrapper_command_line(command_line_of(process->pid()), id)) {
         return std::nullopt;
     }
-    return process;
+    return std::move(process).value();
 }
 
 bool await_wrapper_identity(const ProcessHandle& process, std::string_view id,
@@ -91,11 +91,12 @@ bool await_wrapper_identity(const ProcessHandle& process, std::string_view id,
 }
 
 bool end_process(const ProcessHandle& process, EndLimits limits) {
-    process.signal(SIGTERM);
+    // A refused signal shows in the wait that follows it.
+    (void)process.signal(SIGTERM);
     if (process.ended_within(limits.after_term)) {
         return true;
     }
-    process.signal(SIGKILL);
+    (void)process.signal(SIGKILL);
     return process.ended_within(limits.after_kill);
 }
 

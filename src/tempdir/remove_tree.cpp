@@ -269,7 +269,9 @@ private:
 
 }  // namespace
 
-std::error_code remove_tree(const std::filesystem::path& root) {
+namespace {
+
+std::error_code remove_tree_code(const std::filesystem::path& root) {
     std::filesystem::path target = root;
     if (!target.has_filename()) {
         target = target.parent_path();
@@ -284,6 +286,15 @@ std::error_code remove_tree(const std::filesystem::path& root) {
         return errno == ENOENT ? std::error_code{} : last_error();
     }
     return TreeRemoval(std::move(parent_fd)).remove(name.string());
+}
+
+}  // namespace
+
+posix::SystemResult<void> remove_tree(const std::filesystem::path& root) {
+    if (std::error_code ec = remove_tree_code(root)) {
+        return posix::SystemError{ec, "remove", root};
+    }
+    return {};
 }
 
 }  // namespace tempdir

@@ -2,12 +2,13 @@
 #pragma once
 
 #include <filesystem>
-#include <system_error>
+
+#include "posix/system_result.hpp"
 
 namespace tempdir {
 
 // Removes `root` and everything below it without following symbolic links; a
-// missing `root` is no error.
-std::error_code remove_tree(const std::filesystem::path& root);
+// missing `root` is no error. The error is the first that kept something in place.
+posix::SystemResult<void> remove_tree(const std::filesystem::path& root);
 
 }  // namespace tempdir

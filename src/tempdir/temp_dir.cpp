@@ -17,24 +17,26 @@ std::filesystem::path system_temp_base() {
 
 }  // namespace
 
-std::variant<TempDir, std::error_code> TempDir::create(std::string_view prefix) {
+posix::SystemResult<TempDir> TempDir::create(std::string_view prefix) {
     return create_in(system_temp_base(), prefix);
 }
 
-std::variant<TempDir, std::error_code> TempDir::create_in(const std::filesystem::path& base,
-                                                          std::string_view prefix) {
+posix::SystemResult<TempDir> TempDir::create_in(const std::filesystem::path& base,
+                                                std::string_view prefix) {
+    const std::string operation = "create a temporary directory in";
     if (prefix.find('/') != std::string_view::npos) {
-        return std::make_error_code(std::errc::invalid_argument);
+        return posix::SystemError{std::make_error_code(std::errc::invalid_argument), operation,
+                                  base};
     }
     std::error_code ec;
     // The owner must stay valid whatever the working directory is when it is released.
     std::filesystem::path absolute_base = std::filesystem::absolute(base, ec);
     if (ec) {
-        return ec;
+        return posix::SystemError{ec, operation, base};
     }
     std::string pattern = (absolute_base / (std::string(prefix) + "XXXXXX")).string();
     if (mkdtemp(pattern.data()) == nullptr) {
-        return std::error_code(errno, std::system_category());
+        return posix::failed(operation, base);
     }
     return TempDir(std::filesystem::path(std::move(pattern)));
 }
@@ -43,23 +45,24 @@ TempDir::TempDir(TempDir&& other) noexcept : path_(std::exchange(other.path_, {}
 
 TempDir& TempDir::operator=(TempDir&& other) noexcept {
     if (this != &other) {
-        remove();
+        (void)remove();
         path_ = std::exchange(other.path_, {});
     }
     return *this;
 }
 
 TempDir::~TempDir() {
-    remove();
+    // Nobody is left to tell of a tree that could not go.
+    (void)remove();
 }
 
-std::error_code TempDir::remove() {
+posix::SystemResult<void> TempDir::remove() {
     if (path_.empty()) {
         return {};
     }
-    std::error_code ec = remove_tree(path_);
+    posix::SystemResult<void> removed = remove_tree(path_);
     path_.clear();
-    return ec;
+    return removed;
 }
 
 }  // namespace tempdir

@@ -208,7 +208,7 @@ public:
               command.program = "/bin/sleep";
               command.arg("60");
               command.time_limit = std::chrono::seconds(60);
-              process::run(command, stop, this);
+              (void)process::run(command, stop, this);
           }) {}
 
     // Waits until it runs as itself: its group starts before the program is in place.

@@ -64,12 +64,12 @@ process::RunResult run_child(const process::Command& command, std::string_view f
     }
     harness::ChildRunRecord record = record_of(command, limit);
     auto outcome = process::run(bounded, context.stop, context.groups);
-    if (const auto* error = std::get_if<process::SpawnError>(&outcome)) {
-        record.not_run = error->description;
+    if (!outcome) {
+        record.not_run = outcome.error().message();
         keep(context, std::move(record));
-        harness::fail_with_error(failure_message, error->description, where);
+        harness::fail_with_error(failure_message, outcome.error().message(), where);
     }
-    auto& result = std::get<process::RunResult>(outcome);
+    process::RunResult& result = outcome.value();
     record_ending(record, result);
     keep(context, std::move(record));
     // What the program left running in its group goes when the case ends, after the

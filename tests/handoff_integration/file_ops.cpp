@@ -64,10 +64,11 @@ std::error_code try_write_file(const fs::path& path, std::string_view content) {
 
 tempdir::TempDir make_temp_dir(std::source_location where) {
     auto created = tempdir::TempDir::create("rook-handoff-");
-    if (auto* error = std::get_if<std::error_code>(&created)) {
-        harness::fail_with_error("failed to create a temporary directory", error->message(), where);
+    if (!created) {
+        harness::fail_with_error("failed to create a temporary directory",
+                                 created.error().code.message(), where);
     }
-    return std::move(std::get<tempdir::TempDir>(created));
+    return std::move(created).value();
 }
 
 void make_directories(const fs::path& dir, std::source_location where) {

@@ -108,7 +108,7 @@ INTEGRATION_CASE(handoff_child_defers_via_sentinel_exit_code) {
             "'; that would indicate the handoff-child wrongly spawned its own relay "
             "child. Got: " +
             err);
-    install.remove();
+    (void)install.remove();
 }
 
 INTEGRATION_CASE(chain_root_still_uses_stdio_relay,

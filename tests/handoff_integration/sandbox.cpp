@@ -72,8 +72,9 @@ fs::path stage_binary(const fs::path& program, const fs::path& install_dir,
         harness::fail("the program under test has no file name: " + text::debug(program), where);
     }
     const fs::path copy = install_dir / program.filename();
-    if (const std::error_code error = process::copy_executable(program, copy)) {
-        harness::fail_with_error("failed to copy test binary", error.message(), where);
+    if (const posix::SystemResult<void> copied = process::copy_executable(program, copy); !copied) {
+        harness::fail_with_error("failed to copy test binary", copied.error().code.message(),
+                                 where);
     }
     return copy;
 }

@@ -46,7 +46,7 @@ INTEGRATION_CASE(under_wrapper_env_causes_exit_2_and_defer_tag) {
     harness::assert_not_contains(err, "HANDOFF:" + std::string(agent_id) + " target=",
                                  "stderr must NOT contain stdio-relay 'HANDOFF:" +
                                      std::string(agent_id) + " target='; got: " + err);
-    install.remove();
+    (void)install.remove();
 }
 
 INTEGRATION_CASE(under_wrapper_env_without_handoff_polls_normally) {

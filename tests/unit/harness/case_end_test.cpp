@@ -58,10 +58,10 @@ void leaves_a_helper_in_its_group() {
     command.arg("-c").arg("sleep 1000 </dev/null >/dev/null 2>&1 & echo $!");
     command.time_limit = 60s;
     auto outcome = process::run(command, harness::current_case().stop);
-    if (!std::holds_alternative<process::RunResult>(outcome)) {
+    if (!outcome) {
         harness::fail("the shell did not start");
     }
-    auto& result = std::get<process::RunResult>(outcome);
+    process::RunResult& result = outcome.value();
     helper = std::stoi(result.standard_output);
     harness::hold_until_case_ends(result.leftover_group);
 }

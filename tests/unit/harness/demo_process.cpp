@@ -26,11 +26,11 @@ DemoRun run(const std::filesystem::path& program, std::vector<std::string> args,
     command.env = std::move(env);
     command.time_limit = std::chrono::seconds(120);
     auto ran = process::run(command);
-    if (auto* error = std::get_if<process::SpawnError>(&ran)) {
-        ADD_FAILURE() << "cannot run " << program << ": " << error->description;
+    if (!ran) {
+        ADD_FAILURE() << "cannot run " << program << ": " << ran.error().message();
         return {};
     }
-    auto& result = std::get<process::RunResult>(ran);
+    process::RunResult& result = ran.value();
     EXPECT_FALSE(result.timed_out) << program << " did not finish";
     return {result.exit_code, std::move(result.standard_output), std::move(result.standard_error)};
 }

@@ -300,8 +300,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DemoRun, ALostReportCancelsWhatItKeepsFromRunningAndTheReportFileSaysSo) {
     auto created = tempdir::TempDir::create("harness-lost-");
-    ASSERT_TRUE(std::holds_alternative<tempdir::TempDir>(created));
-    const auto file = std::get<tempdir::TempDir>(created).path() / "report.json";
+    ASSERT_TRUE(created);
+    const auto file = created->path() / "report.json";
     auto run = run_into_full_device({"--logfile", file.native(), "--logfile-format", "json"});
     EXPECT_EQ(run.exit_code, 3) << run.err;
     auto lines = lines_of(support::read_file(file));
@@ -477,8 +477,8 @@ protected:
     // The parsed summary of `report`, or null when Python cannot read it.
     json summarize(const std::string& report) {
         auto created = tempdir::TempDir::create("harness-junit-");
-        EXPECT_TRUE(std::holds_alternative<tempdir::TempDir>(created));
-        const auto& dir = std::get<tempdir::TempDir>(created);
+        EXPECT_TRUE(created);
+        const tempdir::TempDir& dir = created.value();
         std::ofstream(dir.path() / "report.xml") << report;
         auto parsed = demo::run("/usr/bin/python3",
                                 {"-c", junit_summary_script, (dir.path() / "report.xml").native()});

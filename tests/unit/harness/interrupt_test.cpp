@@ -39,8 +39,8 @@ class Interruption : public testing::TestWithParam<InterruptCase> {
 protected:
     void SetUp() override {
         auto created = tempdir::TempDir::create("harness-interrupt-");
-        ASSERT_TRUE(std::holds_alternative<tempdir::TempDir>(created));
-        state_.emplace(std::move(std::get<tempdir::TempDir>(created)));
+        ASSERT_TRUE(created);
+        state_.emplace(std::move(created).value());
     }
 
     void TearDown() override {

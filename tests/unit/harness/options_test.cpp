@@ -14,7 +14,7 @@ using harness::IgnoredCases;
 using harness::Options;
 using harness::ReportFormat;
 
-std::variant<Options, harness::UsageError> parse(const std::vector<std::string_view>& args) {
+harness::HarnessResult<Options> parse(const std::vector<std::string_view>& args) {
     return harness::parse_options(args);
 }
 
@@ -31,7 +31,7 @@ class ValidCommandLine : public testing::TestWithParam<ValidLine> {};
 TEST_P(ValidCommandLine, ParsesIntoOptions) {
     auto parsed = parse(GetParam().args);
     ASSERT_TRUE(std::holds_alternative<Options>(parsed))
-        << std::get<harness::UsageError>(parsed).message;
+        << std::get<harness::HarnessError>(parsed).message;
     EXPECT_TRUE(std::get<Options>(parsed) == GetParam().expected);
 }
 
@@ -135,8 +135,8 @@ class InvalidCommandLine : public testing::TestWithParam<InvalidLine> {};
 
 TEST_P(InvalidCommandLine, IsAUsageError) {
     auto parsed = parse(GetParam().args);
-    ASSERT_TRUE(std::holds_alternative<harness::UsageError>(parsed));
-    EXPECT_EQ(std::get<harness::UsageError>(parsed).message, GetParam().message);
+    ASSERT_TRUE(std::holds_alternative<harness::HarnessError>(parsed));
+    EXPECT_EQ(std::get<harness::HarnessError>(parsed), harness::usage_error(GetParam().message));
 }
 
 INSTANTIATE_TEST_SUITE_P(

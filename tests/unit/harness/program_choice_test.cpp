@@ -30,8 +30,8 @@ class ChoosingTheProgram : public testing::TestWithParam<Choice> {
 protected:
     void SetUp() override {
         auto created = tempdir::TempDir::create("harness-program-");
-        ASSERT_TRUE(std::holds_alternative<tempdir::TempDir>(created));
-        dir_.emplace(std::move(std::get<tempdir::TempDir>(created)));
+        ASSERT_TRUE(created);
+        dir_.emplace(std::move(created).value());
         for (const char* name : {"built/rook.exe", "other/rook.exe", "plain/rook.exe", "other/tool"}) {
             fs::create_directories((dir() / name).parent_path());
             std::ofstream(dir() / name) << "#!/bin/sh\n";
@@ -65,13 +65,14 @@ TEST_P(ChoosingTheProgram, TakesTheCommandLineThenTheVariableThenTheBuiltIn) {
     }
     auto chosen = harness::choose_program({built_in, "rook.exe", variable}, from_command);
     if (choice.usage_error) {
-        ASSERT_TRUE(std::holds_alternative<harness::ProgramProblem>(chosen));
-        const auto& problem = std::get<harness::ProgramProblem>(chosen);
-        EXPECT_EQ(problem.usage_error, *choice.usage_error);
+        ASSERT_TRUE(std::holds_alternative<harness::HarnessError>(chosen));
+        const auto& problem = std::get<harness::HarnessError>(chosen);
+        EXPECT_EQ(problem.kind, *choice.usage_error ? harness::HarnessError::Kind::usage
+                                                    : harness::HarnessError::Kind::run_broken);
         EXPECT_NE(problem.message.find(choice.message_part), std::string::npos) << problem.message;
     } else {
         ASSERT_TRUE(std::holds_alternative<fs::path>(chosen))
-            << std::get<harness::ProgramProblem>(chosen).message;
+            << std::get<harness::HarnessError>(chosen).message;
         EXPECT_EQ(std::get<fs::path>(chosen), dir() / choice.chosen);
     }
 }
@@ -102,8 +103,8 @@ TEST(ChoosingNoProgram, RefusesProgramForATableThatTestsNone) {
     ASSERT_TRUE(std::holds_alternative<fs::path>(none));
     EXPECT_TRUE(std::get<fs::path>(none).empty());
     auto refused = harness::choose_program({}, "rook.exe");
-    ASSERT_TRUE(std::holds_alternative<harness::ProgramProblem>(refused));
-    EXPECT_TRUE(std::get<harness::ProgramProblem>(refused).usage_error);
+    ASSERT_TRUE(std::holds_alternative<harness::HarnessError>(refused));
+    EXPECT_EQ(std::get<harness::HarnessError>(refused).kind, harness::HarnessError::Kind::usage);
 }
 
 }  // namespace

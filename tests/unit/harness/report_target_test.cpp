@@ -22,16 +22,16 @@ class ReportTargetTest : public testing::Test {
 protected:
     void SetUp() override {
         auto created = tempdir::TempDir::create("harness-target-");
-        ASSERT_TRUE(std::holds_alternative<tempdir::TempDir>(created));
-        dir_.emplace(std::move(std::get<tempdir::TempDir>(created)));
+        ASSERT_TRUE(created);
+        dir_.emplace(std::move(created).value());
     }
 
     fs::path dir() const { return dir_->path(); }
 
     harness::ReportTarget open(const fs::path& name) {
         auto opened = harness::ReportTarget::open(name);
-        if (auto* error = std::get_if<std::string>(&opened)) {
-            ADD_FAILURE() << "cannot open " << name << ": " << *error;
+        if (auto* error = std::get_if<harness::HarnessError>(&opened)) {
+            ADD_FAILURE() << "cannot open " << name << ": " << error->message;
         }
         return std::get<harness::ReportTarget>(std::move(opened));
     }
@@ -118,11 +118,12 @@ TEST_F(ReportTargetTest, RunsSharingAFileNeverDisturbEachOther) {
 }
 
 TEST_F(ReportTargetTest, SaysWhyWhenItCannotWrite) {
-    EXPECT_EQ(std::get<std::string>(harness::ReportTarget::open(dir())), "Is a directory");
+    EXPECT_EQ(std::get<harness::HarnessError>(harness::ReportTarget::open(dir())),
+              harness::run_broken("Is a directory"));
     auto target = open(dir() / "missing" / "report.xml");
     EXPECT_EQ(target.publish("text"),
-              "cannot create a temporary file in " + (dir() / "missing").string() +
-                  ": No such file or directory");
+              harness::run_broken("cannot create a temporary file in " +
+                                  (dir() / "missing").string() + ": No such file or directory"));
 }
 
 }  // namespace

@@ -182,8 +182,8 @@ TEST(ChildRunsInReports, MakeACrashAJunitErrorAndATimeoutAFailure) {
 
 TEST(JunitReportFile, HoldsACompleteDocumentAfterEveryCaseThatSaysWhatIsUnfinished) {
     auto dir = tempdir::TempDir::create("harness-report-");
-    ASSERT_TRUE(std::holds_alternative<tempdir::TempDir>(dir));
-    auto file = std::get<tempdir::TempDir>(dir).path() / "report.xml";
+    ASSERT_TRUE(dir);
+    auto file = dir->path() / "report.xml";
     auto opened = harness::open_report_file(file, harness::ReportFormat::junit, "suite", {});
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<harness::Reporter>>(opened));
     auto& reporter = std::get<std::unique_ptr<harness::Reporter>>(opened);
@@ -221,14 +221,16 @@ TEST(ReportFile, ThatCannotBeWrittenSaysWhichAndWhy) {
     auto& reporter = std::get<std::unique_ptr<harness::Reporter>>(opened);
     reporter->suite_started(harness::SuiteStart{});
     EXPECT_EQ(reporter->write_error(),
-              "the report file /nonexistent/dir/report.xml: cannot create a temporary file in "
-              "/nonexistent/dir: No such file or directory");
+              harness::run_broken(
+                  "the report file /nonexistent/dir/report.xml: cannot create a temporary file in "
+                  "/nonexistent/dir: No such file or directory"));
 }
 
 TEST(ReportFile, ThatIsADirectoryIsRefused) {
     auto opened = harness::open_report_file("/", harness::ReportFormat::json, "suite", {});
-    ASSERT_TRUE(std::holds_alternative<std::string>(opened));
-    EXPECT_EQ(std::get<std::string>(opened), "Is a directory");
+    ASSERT_TRUE(std::holds_alternative<harness::HarnessError>(opened));
+    EXPECT_EQ(std::get<harness::HarnessError>(opened),
+              harness::run_broken("cannot write the report file /: Is a directory"));
 }
 
 }  // namespace

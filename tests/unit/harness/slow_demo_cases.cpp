@@ -41,10 +41,11 @@ void waits_for_interrupt() {
         harness::fail("HARNESS_DEMO_STATE is not set");
     }
     auto created = tempdir::TempDir::create("harness-demo-");
-    if (auto* error = std::get_if<std::error_code>(&created)) {
-        harness::fail_with_error("failed to create a temporary directory", error->message());
+    if (!created) {
+        harness::fail_with_error("failed to create a temporary directory",
+                                 created.error().code.message());
     }
-    const auto& owned = std::get<tempdir::TempDir>(created);
+    const tempdir::TempDir& owned = created.value();
     std::ofstream(std::filesystem::path(state) / "tempdir") << owned.path().native();
 
     process::Command sleeper;
@@ -53,8 +54,8 @@ void waits_for_interrupt() {
         .arg("echo $$ > \"$0\" && exec sleep 1000")
         .arg((std::filesystem::path(state) / "sleep.pid").native());
     auto ran = process::run(sleeper, harness::current_case().stop);
-    if (auto* error = std::get_if<process::SpawnError>(&ran)) {
-        harness::fail_with_error("the sleeping child did not finish", error->description);
+    if (!ran) {
+        harness::fail_with_error("the sleeping child did not finish", ran.error().message());
     }
     harness::fail("the sleeping child ended without being interrupted");
 }

@@ -32,19 +32,19 @@ process::Command child(std::initializer_list<std::string> args) {
 
 process::RunResult run_to_end(const process::Command& command) {
     auto outcome = process::run(command);
-    if (auto* error = std::get_if<process::SpawnError>(&outcome)) {
-        ADD_FAILURE() << "could not run " << command.program << ": " << error->description;
+    if (!outcome) {
+        ADD_FAILURE() << "could not run " << command.program << ": " << outcome.error().message();
         return {};
     }
-    return std::get<process::RunResult>(std::move(outcome));
+    return std::move(outcome).value();
 }
 
 tempdir::TempDir make_temp_dir() {
     auto created = tempdir::TempDir::create("process-test-");
-    if (auto* error = std::get_if<std::error_code>(&created)) {
-        throw std::system_error(*error, "temporary directory");
+    if (!created) {
+        throw std::system_error(created.error().code, "temporary directory");
     }
-    return std::get<tempdir::TempDir>(std::move(created));
+    return std::move(created).value();
 }
 
 bool ends_within(pid_t pid, std::chrono::seconds bound) {

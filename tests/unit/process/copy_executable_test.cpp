@@ -34,7 +34,7 @@ protected:
 };
 
 TEST_F(ProcessCopyExecutable, CopiesBytesAndPermissions) {
-    ASSERT_FALSE(process::copy_executable(source_, to_.path() / "copy"));
+    ASSERT_TRUE(process::copy_executable(source_, to_.path() / "copy"));
     EXPECT_EQ(read_file(to_.path() / "copy"), read_file(source_));
     EXPECT_EQ(mode_of(to_.path() / "copy"), 0750u);
 }
@@ -42,19 +42,31 @@ TEST_F(ProcessCopyExecutable, CopiesBytesAndPermissions) {
 TEST_F(ProcessCopyExecutable, ReplacesAnExistingFileAndLeavesNothingElse) {
     std::ofstream(to_.path() / "copy") << "older and longer content";
     fs::permissions(to_.path() / "copy", fs::perms(0444));
-    ASSERT_FALSE(process::copy_executable(source_, to_.path() / "copy"));
+    ASSERT_TRUE(process::copy_executable(source_, to_.path() / "copy"));
     EXPECT_EQ(read_file(to_.path() / "copy"), read_file(source_));
     EXPECT_EQ(mode_of(to_.path() / "copy"), 0750u);
     EXPECT_EQ(entries_of(to_.path()), std::set<std::string>{"copy"});
 }
 
-TEST_F(ProcessCopyExecutable, FailuresAreErrorValuesAndLeaveNothing) {
-    EXPECT_EQ(process::copy_executable(from_.path() / "absent", to_.path() / "copy"),
-              std::errc::no_such_file_or_directory);
-    EXPECT_EQ(process::copy_executable(source_, to_.path() / "absent" / "copy"),
-              std::errc::no_such_file_or_directory);
-    EXPECT_EQ(process::copy_executable(from_.path(), to_.path() / "copy"),
-              std::errc::is_a_directory);
+TEST_F(ProcessCopyExecutable, FailuresAreErrorValuesNamingTheFileAndLeaveNothing) {
+    const struct {
+        fs::path from;
+        fs::path to;
+        std::errc expected;
+        fs::path named;
+    } failures[] = {
+        {from_.path() / "absent", to_.path() / "copy", std::errc::no_such_file_or_directory,
+         from_.path() / "absent"},
+        {source_, to_.path() / "absent" / "copy", std::errc::no_such_file_or_directory,
+         to_.path() / "absent" / "copy"},
+        {from_.path(), to_.path() / "copy", std::errc::is_a_directory, from_.path()},
+    };
+    for (const auto& failure : failures) {
+        const posix::SystemResult<void> copied = process::copy_executable(failure.from, failure.to);
+        ASSERT_FALSE(copied) << failure.from;
+        EXPECT_EQ(copied.error().code, failure.expected) << failure.from;
+        EXPECT_EQ(copied.error().object, failure.named);
+    }
     EXPECT_TRUE(entries_of(to_.path()).empty());
 }
 
@@ -70,7 +82,7 @@ TEST(ProcessCopyAndRun, FreshCopiesRunWhileOtherThreadsSpawn) {
             for (int i = 0; i < runs_per_thread; ++i) {
                 tempdir::TempDir dir = process_test::make_temp_dir();
                 fs::path copy = dir.path() / "child";
-                ASSERT_FALSE(process::copy_executable(process_test::child_program, copy));
+                ASSERT_TRUE(process::copy_executable(process_test::child_program, copy));
                 process::Command command = process_test::child({"exit", "7"});
                 command.program = copy;
                 process::RunResult result = process_test::run_to_end(command);

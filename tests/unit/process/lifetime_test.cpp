@@ -2,6 +2,8 @@
 #include <signal.h>
 
 #include <cerrno>
+#include <optional>
+#include <system_error>
 #include <thread>
 
 #include "child_program.hpp"
@@ -105,8 +107,8 @@ TEST(ProcessGroup, RegistryFollowsTheGroupUntilItEnds) {
         std::vector<pid_t> events;
     } log;
     auto outcome = process::run(child({"grandchild"}), {}, &log);
-    ASSERT_TRUE(std::holds_alternative<process::RunResult>(outcome));
-    auto& result = std::get<process::RunResult>(outcome);
+    ASSERT_TRUE(outcome);
+    process::RunResult& result = outcome.value();
     ASSERT_TRUE(result.leftover_group);
     const pid_t group = result.leftover_group->id();
     EXPECT_EQ(log.events, std::vector<pid_t>{group});
@@ -117,16 +119,17 @@ TEST(ProcessGroup, RegistryFollowsTheGroupUntilItEnds) {
 TEST(ProcessStopToken, StopRequestKillsTheRunningChild) {
     tempdir::TempDir dir = process_test::make_temp_dir();
     std::stop_source stop;
-    std::variant<process::RunResult, process::SpawnError> outcome;
+    std::optional<posix::SystemResult<process::RunResult>> outcome;
     std::thread runner([&] {
-        outcome = process::run(child({"sleep", (dir.path() / "pid").string()}), stop.get_token());
+        outcome.emplace(
+            process::run(child({"sleep", (dir.path() / "pid").string()}), stop.get_token()));
     });
     pid_t pid = process_test::pid_from_file(dir.path() / "pid", generous);
     stop.request_stop();
     runner.join();
-    ASSERT_TRUE(std::holds_alternative<process::SpawnError>(outcome));
-    EXPECT_EQ(std::get<process::SpawnError>(outcome).error_number, ECANCELED);
-    EXPECT_EQ(std::get<process::SpawnError>(outcome).description, "run interrupted");
+    ASSERT_TRUE(outcome && !*outcome);
+    EXPECT_EQ(outcome->error().code, std::errc::operation_canceled);
+    EXPECT_EQ(outcome->error().message(), "run interrupted");
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(reaped(pid));
 }
@@ -136,8 +139,8 @@ TEST(ProcessStopToken, StopRequestedBeforehandStartsNothing) {
     std::stop_source stop;
     stop.request_stop();
     auto outcome = process::run(child({"sleep", (dir.path() / "pid").string()}), stop.get_token());
-    ASSERT_TRUE(std::holds_alternative<process::SpawnError>(outcome));
-    EXPECT_EQ(std::get<process::SpawnError>(outcome).error_number, ECANCELED);
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().code, std::errc::operation_canceled);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "pid"));
 }
 

@@ -41,13 +41,15 @@ protected:
     tempdir::TempDir dir_ = process_test::make_temp_dir();
 };
 
-TEST_P(ProcessStartFailure, IsASpawnErrorNotAnExitCode) {
-    auto outcome = process::run(GetParam().command(dir_.path()));
-    ASSERT_TRUE(std::holds_alternative<process::SpawnError>(outcome));
-    const auto& error = std::get<process::SpawnError>(outcome);
-    EXPECT_EQ(error.error_number, GetParam().error_number);
-    EXPECT_NE(error.description.find(std::strerror(GetParam().error_number)), std::string::npos)
-        << error.description;
+TEST_P(ProcessStartFailure, IsAnErrorNamingTheProgramNotAnExitCode) {
+    const process::Command command = GetParam().command(dir_.path());
+    auto outcome = process::run(command);
+    ASSERT_FALSE(outcome);
+    const posix::SystemError& error = outcome.error();
+    EXPECT_EQ(error.code.value(), GetParam().error_number);
+    EXPECT_EQ(error.object, command.program);
+    EXPECT_NE(error.message().find(std::strerror(GetParam().error_number)), std::string::npos)
+        << error.message();
 }
 
 INSTANTIATE_TEST_SUITE_P(

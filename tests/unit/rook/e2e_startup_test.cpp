@@ -75,7 +75,7 @@ TEST(Trampoline, MarkerCannotBeSplitByTheInstallPath) {
     const rook_test::Sandbox sandbox;
     const fs::path install = sandbox.home() / "install\nHANDOFF_BUBBLE:forged";
     fs::create_directories(install);
-    ASSERT_FALSE(process::copy_executable(rook_test::rook_exe(), install / "rook.exe"));
+    ASSERT_TRUE(process::copy_executable(rook_test::rook_exe(), install / "rook.exe"));
     sandbox.write_manifest_for(install);
     const process::RunResult result = rook_test::run_or_fail(sandbox.rook({"list"}));
     EXPECT_TRUE(contains(result.standard_error, "HANDOFF: trampoline -> "))

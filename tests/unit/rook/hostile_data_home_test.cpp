@@ -42,7 +42,7 @@ TEST(ProcessHandle, NeverSignalsAfterTheProcessWasReaped) {
         ::pause();
         ::_exit(0);
     }
-    const std::optional<posix::ProcessHandle> handle = posix::ProcessHandle::open(child);
+    const posix::SystemResult<posix::ProcessHandle> handle = posix::ProcessHandle::open(child);
     ASSERT_TRUE(handle);
     EXPECT_FALSE(handle->has_ended());
     ASSERT_TRUE(handle->signal(SIGTERM));

@@ -12,10 +12,10 @@ namespace fs = std::filesystem;
 
 tempdir::TempDir new_temp_dir() {
     auto made = tempdir::TempDir::create("rook-test-");
-    if (auto* error = std::get_if<std::error_code>(&made)) {
-        throw std::runtime_error("cannot create a temporary directory: " + error->message());
+    if (!made) {
+        throw std::runtime_error(made.error().message());
     }
-    return std::move(std::get<tempdir::TempDir>(made));
+    return std::move(made).value();
 }
 
 }  // namespace
@@ -36,8 +36,9 @@ fs::path Sandbox::stage_copy() const {
     const fs::path install_dir = home() / "install";
     fs::create_directories(install_dir);
     const fs::path copy = install_dir / "rook.exe";
-    if (std::error_code error = process::copy_executable(rook_exe(), copy)) {
-        throw std::runtime_error("cannot copy rook.exe: " + error.message());
+    if (const posix::SystemResult<void> copied = process::copy_executable(rook_exe(), copy);
+        !copied) {
+        throw std::runtime_error(copied.error().message());
     }
     return copy;
 }
@@ -101,10 +102,10 @@ std::string manifest_naming(const fs::path& install_dir) {
 
 process::RunResult run_or_fail(const process::Command& command) {
     auto outcome = process::run(command);
-    if (auto* error = std::get_if<process::SpawnError>(&outcome)) {
-        throw std::runtime_error("cannot run rook.exe: " + error->description);
+    if (!outcome) {
+        throw std::runtime_error(outcome.error().message());
     }
-    return std::move(std::get<process::RunResult>(outcome));
+    return std::move(outcome).value();
 }
 
 }  // namespace rook_test

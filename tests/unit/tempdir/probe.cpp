@@ -21,11 +21,11 @@ constexpr uid_t nobody = 65534;
 // Prints the new directory's path; it is removed again when the probe ends.
 int create() {
     auto created = tempdir::TempDir::create("probe-");
-    if (auto* error = std::get_if<std::error_code>(&created)) {
-        std::cerr << error->message();
+    if (!created) {
+        std::cerr << created.error().code.message();
         return 1;
     }
-    std::cout << std::get<tempdir::TempDir>(created).path().string();
+    std::cout << created->path().string();
     return 0;
 }
 
@@ -42,11 +42,11 @@ int remove_read_only(mode_t mode) {
         return cannot_check;
     }
     auto created = tempdir::TempDir::create("probe-");
-    if (auto* error = std::get_if<std::error_code>(&created)) {
-        std::cerr << "create: " << error->message();
+    if (!created) {
+        std::cerr << "create: " << created.error().message();
         return 1;
     }
-    tempdir::TempDir& dir = std::get<tempdir::TempDir>(created);
+    tempdir::TempDir& dir = created.value();
     const fs::path locked = dir.path() / "locked";
     fs::create_directories(locked / "inner");
     std::ofstream(locked / "file") << "x";
@@ -54,9 +54,10 @@ int remove_read_only(mode_t mode) {
     chmod((locked / "inner").c_str(), mode);
     chmod(locked.c_str(), mode);
     const fs::path path = dir.path();
-    std::error_code ec = dir.remove();
-    if (ec || fs::exists(path)) {
-        std::cerr << "remove: " << ec.message();
+    const posix::SystemResult<void> removed = dir.remove();
+    if (!removed || fs::exists(path)) {
+        std::cerr << "remove: "
+                  << (removed ? "the directory is still there" : removed.error().message());
         return 1;
     }
     return 0;

@@ -49,7 +49,7 @@ TEST_F(RemoveTree, LinksOutOfTheTreeAreRemovedNotFollowed) {
     fs::create_symlink(outside_.path() / "keep", inside_.path() / "to_file");
     fs::create_symlink(outside_.path() / "absent", inside_.path() / "dangling");
     const fs::path path = inside_.path();
-    EXPECT_FALSE(inside_.remove());
+    EXPECT_TRUE(inside_.remove());
     EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
     expect_outside_intact();
 }
@@ -57,19 +57,29 @@ TEST_F(RemoveTree, LinksOutOfTheTreeAreRemovedNotFollowed) {
 TEST_F(RemoveTree, ALinkAsTheRootIsRemovedAsALink) {
     const fs::path link = inside_.path() / "link";
     fs::create_directory_symlink(outside_.path(), link);
-    EXPECT_FALSE(tempdir::remove_tree(link));
+    EXPECT_TRUE(tempdir::remove_tree(link));
     EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
     expect_outside_intact();
 }
 
 TEST_F(RemoveTree, MissingRootIsNoError) {
-    EXPECT_FALSE(tempdir::remove_tree(inside_.path() / "absent"));
+    EXPECT_TRUE(tempdir::remove_tree(inside_.path() / "absent"));
+}
+
+TEST_F(RemoveTree, ARootThatNamesNoEntryIsRefusedByName) {
+    for (const fs::path& root : {fs::path("/"), inside_.path() / ".."}) {
+        const posix::SystemResult<void> removed = tempdir::remove_tree(root);
+        ASSERT_FALSE(removed) << root;
+        EXPECT_EQ(removed.error().code, std::errc::invalid_argument);
+        EXPECT_EQ(removed.error().object, root);
+    }
+    EXPECT_TRUE(fs::exists(inside_.path()));
 }
 
 TEST_F(RemoveTree, TrailingSeparatorNamesTheSameDirectory) {
     const fs::path dir = inside_.path() / "dir";
     fs::create_directory(dir);
-    EXPECT_FALSE(tempdir::remove_tree(dir.string() + "/"));
+    EXPECT_TRUE(tempdir::remove_tree(dir.string() + "/"));
     EXPECT_FALSE(fs::exists(dir));
 }
 
@@ -96,10 +106,10 @@ TEST_F(RemoveTree, RemovesATreeOfAnyDepthWithFewDescriptors) {
     rlimit tight = saved;
     tight.rlim_cur = 32;
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
-    std::error_code ec = tempdir::remove_tree(root);
+    const posix::SystemResult<void> removed = tempdir::remove_tree(root);
     setrlimit(RLIMIT_NOFILE, &saved);
 
-    EXPECT_FALSE(ec) << ec.message();
+    EXPECT_TRUE(removed) << removed.error().message();
     EXPECT_FALSE(fs::exists(fs::symlink_status(root)));
 }
 
@@ -146,8 +156,8 @@ TEST_P(RemoveTreeReadOnly, IsRemovedWhole) {
         TEMPDIR_TEST_PROBE, {"remove-read-only", GetParam()}, {}, std::chrono::seconds(60), {}, {}};
     command.set_env("TMPDIR", base.path().string());
     auto outcome = process::run(command);
-    ASSERT_TRUE(std::holds_alternative<process::RunResult>(outcome));
-    const auto& result = std::get<process::RunResult>(outcome);
+    ASSERT_TRUE(outcome);
+    const process::RunResult& result = outcome.value();
     if (result.exit_code == 77) {
         GTEST_SKIP() << result.standard_error;
     }

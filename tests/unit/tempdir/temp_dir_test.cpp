@@ -15,11 +15,11 @@ namespace fs = std::filesystem;
 using tempdir::TempDir;
 using tempdir_test::make_test_base;
 
-TempDir created(std::variant<TempDir, std::error_code> outcome) {
-    if (auto* error = std::get_if<std::error_code>(&outcome)) {
-        throw std::system_error(*error, "create");
+TempDir created(posix::SystemResult<TempDir> outcome) {
+    if (!outcome) {
+        throw std::system_error(outcome.error().code, "create");
     }
-    return std::get<TempDir>(std::move(outcome));
+    return std::move(outcome).value();
 }
 
 mode_t mode_of(const fs::path& path) {
@@ -81,10 +81,10 @@ TEST(TempDir, ExplicitRemoveEmptiesTheOwner) {
     TempDir dir = make_test_base();
     fs::path path = dir.path();
     fill(path);
-    EXPECT_FALSE(dir.remove());
+    EXPECT_TRUE(dir.remove());
     EXPECT_FALSE(fs::exists(path));
     EXPECT_TRUE(dir.path().empty());
-    EXPECT_FALSE(dir.remove());
+    EXPECT_TRUE(dir.remove());
 }
 
 TEST(TempDir, MovingTransfersOwnership) {
@@ -119,12 +119,14 @@ void PrintTo(const BadBase& param, std::ostream* out) {
 
 class TempDirCreationFailure : public testing::TestWithParam<BadBase> {};
 
-TEST_P(TempDirCreationFailure, IsAnErrorValue) {
+TEST_P(TempDirCreationFailure, IsAnErrorValueNamingTheBase) {
     TempDir root = make_test_base();
     std::ofstream(root.path() / "file");
-    auto outcome = TempDir::create_in(root.path() / GetParam().base, GetParam().prefix);
-    ASSERT_TRUE(std::holds_alternative<std::error_code>(outcome));
-    EXPECT_EQ(std::get<std::error_code>(outcome), GetParam().error);
+    const fs::path base = root.path() / GetParam().base;
+    auto outcome = TempDir::create_in(base, GetParam().prefix);
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().code, GetParam().error);
+    EXPECT_EQ(outcome.error().object, base);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -135,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 // TMPDIR is read in a child: this process never changes its own environment.
-std::variant<process::RunResult, process::SpawnError> probe_create(const fs::path& tmpdir) {
+posix::SystemResult<process::RunResult> probe_create(const fs::path& tmpdir) {
     process::Command command{TEMPDIR_TEST_PROBE, {"create"}, {}, std::chrono::seconds(60), {}, {}};
     command.set_env("TMPDIR", tmpdir.string());
     return process::run(command);
@@ -144,8 +146,8 @@ std::variant<process::RunResult, process::SpawnError> probe_create(const fs::pat
 TEST(TempDirSystemLocation, TmpdirIsHonoured) {
     TempDir base = make_test_base();
     auto outcome = probe_create(base.path());
-    ASSERT_TRUE(std::holds_alternative<process::RunResult>(outcome));
-    const auto& result = std::get<process::RunResult>(outcome);
+    ASSERT_TRUE(outcome);
+    const process::RunResult& result = outcome.value();
     ASSERT_EQ(result.exit_code, 0) << result.standard_error;
     EXPECT_EQ(fs::path(result.standard_output).parent_path(), base.path());
     EXPECT_TRUE(fs::is_empty(base.path())) << "the probe's directory outlived it";
@@ -154,8 +156,8 @@ TEST(TempDirSystemLocation, TmpdirIsHonoured) {
 TEST(TempDirSystemLocation, MissingTmpdirIsAnError) {
     TempDir base = make_test_base();
     auto outcome = probe_create(base.path() / "missing");
-    ASSERT_TRUE(std::holds_alternative<process::RunResult>(outcome));
-    const auto& result = std::get<process::RunResult>(outcome);
+    ASSERT_TRUE(outcome);
+    const process::RunResult& result = outcome.value();
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.standard_error,
               std::make_error_code(std::errc::no_such_file_or_directory).message());

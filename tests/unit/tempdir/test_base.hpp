@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <system_error>
-#include <variant>
 
 #include "tempdir/temp_dir.hpp"
 
@@ -14,10 +13,10 @@ namespace tempdir_test {
 
 inline tempdir::TempDir make_test_base() {
     auto outcome = tempdir::TempDir::create_in("/tmp", "tempdir-test-");
-    if (auto* error = std::get_if<std::error_code>(&outcome)) {
-        throw std::system_error(*error, "create a test base in /tmp");
+    if (!outcome) {
+        throw std::system_error(outcome.error().code, "create a test base in /tmp");
     }
-    tempdir::TempDir base = std::get<tempdir::TempDir>(std::move(outcome));
+    tempdir::TempDir base = std::move(outcome).value();
     std::filesystem::permissions(base.path(), std::filesystem::perms(0711));
     return base;
 }
