@@ -20,22 +20,30 @@ struct Decoded {
     std::size_t length;
 };
 
+// The length and payload bits that a lead byte announces, and the smallest code point
+// that needs that length; nothing for a byte that cannot lead.
+struct Lead {
+    std::size_t length;
+    char32_t bits;
+    char32_t smallest;
+};
+
+std::optional<Lead> lead_of(unsigned char byte) {
+    if (byte < 0x80) return Lead{1, byte, 0};
+    if ((byte & 0xE0) == 0xC0) return Lead{2, byte & 0x1Fu, 0x80};
+    if ((byte & 0xF0) == 0xE0) return Lead{3, byte & 0x0Fu, 0x800};
+    if ((byte & 0xF8) == 0xF0) return Lead{4, byte & 0x07u, 0x10000};
+    return std::nullopt;
+}
+
 std::optional<Decoded> decode_one(std::string_view bytes) {
-    const auto lead = static_cast<unsigned char>(bytes[0]);
-    std::size_t length = 0;
-    char32_t value = 0;
-    char32_t smallest = 0;
-    if (lead < 0x80) {
-        return Decoded{lead, 1};
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, value = lead & 0x1F, smallest = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, value = lead & 0x0F, smallest = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, value = lead & 0x07, smallest = 0x10000;
-    } else {
+    const auto lead = lead_of(static_cast<unsigned char>(bytes[0]));
+    if (!lead) {
         return std::nullopt;
     }
+    const std::size_t length = lead->length;
+    char32_t value = lead->bits;
+    const char32_t smallest = lead->smallest;
     if (bytes.size() < length) {
         return std::nullopt;
     }
