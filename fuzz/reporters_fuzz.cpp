@@ -45,8 +45,16 @@ Texts texts_of(std::string_view input) {
             fields[1], fields[2], fields[3], fields[4], fields[5], fields[6]};
 }
 
-constexpr harness::TestDescriptor fuzzed_case{
-    .name = "reported_case", .source_file = "fuzz/reporters_fuzz.cpp", .start_line = 1};
+const harness::TestDescriptor& fuzzed_case() {
+    static const harness::TestDescriptor test = [] {
+        harness::TestDescriptor described;
+        described.name = "reported_case";
+        described.source_file = "fuzz/reporters_fuzz.cpp";
+        described.start_line = 1;
+        return described;
+    }();
+    return test;
+}
 
 harness::ChildRunRecord child_run(const Texts& texts) {
     harness::ChildRunRecord record;
@@ -67,7 +75,7 @@ harness::ChildRunRecord child_run(const Texts& texts) {
 
 harness::CaseResult case_result(const Texts& texts) {
     harness::CaseResult result;
-    result.test = &fuzzed_case;
+    result.test = &fuzzed_case();
     result.status = static_cast<harness::CaseStatus>(texts.selector % 4);
     result.failure = harness::CaseFailure{
         texts.message, harness::SourcePosition{"fuzz/reporters_fuzz.cpp", 7, 3}};
@@ -83,10 +91,10 @@ harness::CaseResult case_result(const Texts& texts) {
 std::string report(harness::Reporter& reporter, std::ostringstream& out, const Texts& texts) {
     harness::SuiteStart start;
     start.selected = 1;
-    start.to_run = {&fuzzed_case};
+    start.to_run = {&fuzzed_case()};
     start.program = texts.program;
     reporter.suite_started(start);
-    reporter.case_started(fuzzed_case);
+    reporter.case_started(fuzzed_case());
     const harness::CaseResult result = case_result(texts);
     reporter.case_finished(result);
     harness::SuiteSummary summary;
