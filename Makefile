@@ -3,7 +3,8 @@
 # executable (make run ARGS="--format junit"); a filter that selects no case fails.
 # `make test` builds everything and runs every test, the integration suite once
 # (CTEST_ARGS= also runs the whole-suite checks). Both install missing Debian
-# packages and build incrementally.
+# packages and build incrementally. `make test PRESET=clang` builds and tests with
+# clang 16; `make fuzz` runs each libFuzzer target of that build for FUZZ_SECONDS.
 PRESET ?= default
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
@@ -12,8 +13,11 @@ JOBS   ?= $(shell nproc)
 TEST_JOBS ?= $(shell echo $$(( $$(nproc) * 2 )))
 ARGS   ?=
 CTEST_ARGS ?= -LE whole_suite
+FUZZ_SECONDS ?= 60
+# The clang preset needs clang 16 and its sanitizer runtimes besides the usual packages.
+DEPS_FLAGS := $(if $(filter clang,$(PRESET)),--clang)
 
-.PHONY: run test build configure configure-main deps deps-test asan tsan format clean
+.PHONY: run test build configure configure-main deps deps-test asan tsan fuzz format clean
 
 run: configure-main
 	cmake --build --preset $(PRESET) --target handoff_integration
@@ -33,16 +37,21 @@ configure-main: deps
 	@test -f $(BUILD)/build.ninja || cmake --preset $(PRESET) -DBUILD_TESTING=OFF
 
 deps:
-	@scripts/ensure-deps.sh
+	@scripts/ensure-deps.sh $(DEPS_FLAGS)
 
 deps-test:
-	@scripts/ensure-deps.sh --tests
+	@scripts/ensure-deps.sh --tests $(DEPS_FLAGS)
 
 asan:
 	$(MAKE) test PRESET=asan TEST_JOBS=$(JOBS)
 
 tsan:
 	$(MAKE) test PRESET=tsan TEST_JOBS=$(JOBS)
+
+fuzz:
+	$(MAKE) configure PRESET=clang
+	cmake --build --preset clang --target fuzz_targets
+	scripts/fuzz.sh build/clang $(FUZZ_SECONDS)
 
 format:
 	git ls-files '*.cpp' '*.hpp' | xargs clang-format -i

@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages this project builds with, when any is missing:
-# those of the main job, and with --tests also those of the tests and benchmarks.
+# those of the main job, with --tests also those of the tests and benchmarks, and
+# with --clang also clang 16 with its sanitizer and libFuzzer runtimes (the clang
+# preset). The flags combine.
 # As root it runs apt-get itself; otherwise it prints the one command to run.
 set -euo pipefail
 
 packages=(g++ cmake ninja-build make nlohmann-json3-dev ccache)
-if [[ ${1:-} == --tests ]]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev python3 patch)
-fi
+for option in "$@"; do
+  case $option in
+    --tests) packages+=(libgtest-dev libgmock-dev libbenchmark-dev python3 patch) ;;
+    --clang) packages+=(clang-16 libclang-rt-16-dev) ;;
+    *) echo "ensure-deps.sh: unknown option $option (known: --tests --clang)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for pkg in "${packages[@]}"; do
