@@ -18,9 +18,9 @@
 #include "handoff_integration/case_registry.hpp"
 #include "handoff_integration/child_run.hpp"
 #include "handoff_integration/file_ops.hpp"
-#include "handoff_integration/json_text.hpp"
 #include "handoff_integration/sandbox.hpp"
 #include "harness/assertions.hpp"
+#include "support/json_text.hpp"
 #include "support/support.hpp"
 #include "text/utf8.hpp"
 
@@ -34,7 +34,7 @@ namespace {
 
 // The quoted JSON string of an install directory.
 std::string quoted_install_dir(const fs::path& install_dir) {
-    return "\"" + json_escape(text::lossy_utf8(install_dir.native())) + "\"";
+    return "\"" + support::json_escape(text::lossy_utf8(install_dir.native())) + "\"";
 }
 
 std::string install_record(const fs::path& install_dir) {

@@ -13,19 +13,13 @@ std::vector<harness::TestDescriptor>& registered_cases() {
     return cases;
 }
 
-harness::TestDescriptor describe(std::string_view name, harness::Outcome (*function)(),
-                                 std::source_location declared_at, CaseOptions options) {
-    harness::TestDescriptor descriptor;
-    descriptor.name = name;
-    descriptor.ignore = options.ignore_reason.has_value();
-    descriptor.ignore_reason = options.ignore_reason;
-    descriptor.source_file = declared_at.file_name();
-    descriptor.start_line = static_cast<unsigned>(declared_at.line());
-    descriptor.start_column = static_cast<unsigned>(declared_at.column()) + name_offset;
-    descriptor.end_line = descriptor.start_line;
-    descriptor.end_column = descriptor.start_column + static_cast<unsigned>(name.size());
-    descriptor.kind = harness::TestKind::integration;
-    descriptor.function = function;
+// The macro's position is that of INTEGRATION_CASE; the name stands after its
+// opening parenthesis.
+harness::TestDescriptor describe_registered(std::string_view name, harness::Outcome (*function)(),
+                                            std::source_location declared_at, CaseOptions options) {
+    harness::TestDescriptor descriptor = describe_case(name, function, options, declared_at);
+    descriptor.start_column += name_offset;
+    descriptor.end_column += name_offset;
     return descriptor;
 }
 
@@ -39,7 +33,7 @@ CaseRegistration::CaseRegistration(std::string_view name, harness::Outcome (*fun
                          [](std::string_view wanted, const harness::TestDescriptor& entry) {
                              return wanted < entry.name;
                          });
-    cases.insert(first_later_name, describe(name, function, declared_at, options));
+    cases.insert(first_later_name, describe_registered(name, function, declared_at, options));
 }
 
 std::span<const harness::TestDescriptor> case_table() {

@@ -8,6 +8,9 @@
 // definition (repository-relative file, 1-based line and columns, end column one
 // past the name). Two cases of one name do not link: the name is the body's
 // function name.
+//
+// describe_case() is the one way a descriptor is made: the registration uses it,
+// and so do fixed tables that hand their cases to the harness themselves.
 #pragma once
 
 #include <optional>
@@ -21,11 +24,61 @@ namespace handoff_integration {
 
 // What a definition may say beside the case's name.
 struct CaseOptions {
-    std::optional<std::string_view> ignore_reason;  // set: the case is ignored
+    bool ignore = false;
+    std::optional<std::string_view> ignore_reason;
+    harness::ExpectedFailure expected_failure;
+    bool no_run = false;
+    bool compile_fail = false;
 };
 
-constexpr CaseOptions ignored(std::string_view reason) {
-    return {reason};
+constexpr CaseOptions ignored(std::optional<std::string_view> reason = std::nullopt) {
+    CaseOptions options;
+    options.ignore = true;
+    options.ignore_reason = reason;
+    return options;
+}
+
+// Passes only when the body fails, and with `message` in its failure when one is given.
+constexpr CaseOptions expecting_failure(std::optional<std::string_view> message = std::nullopt) {
+    CaseOptions options;
+    options.expected_failure =
+        message ? harness::ExpectedFailure{harness::ExpectedFailure::Mode::with_message, *message}
+                : harness::ExpectedFailure{harness::ExpectedFailure::Mode::any, {}};
+    return options;
+}
+
+constexpr CaseOptions not_run() {
+    CaseOptions options;
+    options.no_run = true;
+    return options;
+}
+
+constexpr CaseOptions compile_failing() {
+    CaseOptions options;
+    options.compile_fail = true;
+    return options;
+}
+
+// The descriptor of an integration case whose name stands at `name_at`, its end
+// column one past the name.
+constexpr harness::TestDescriptor describe_case(
+    std::string_view name, harness::Outcome (*function)() = nullptr, CaseOptions options = {},
+    std::source_location name_at = std::source_location::current()) {
+    harness::TestDescriptor descriptor;
+    descriptor.name = name;
+    descriptor.ignore = options.ignore;
+    descriptor.ignore_reason = options.ignore_reason;
+    descriptor.source_file = name_at.file_name();
+    descriptor.start_line = static_cast<unsigned>(name_at.line());
+    descriptor.start_column = static_cast<unsigned>(name_at.column());
+    descriptor.end_line = descriptor.start_line;
+    descriptor.end_column = descriptor.start_column + static_cast<unsigned>(name.size());
+    descriptor.expected_failure = options.expected_failure;
+    descriptor.compile_fail = options.compile_fail;
+    descriptor.no_run = options.no_run;
+    descriptor.kind = harness::TestKind::integration;
+    descriptor.function = function;
+    return descriptor;
 }
 
 // The column at which a case's name stands, counted from the first column of the

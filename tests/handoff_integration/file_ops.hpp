@@ -11,6 +11,9 @@
 
 namespace handoff_integration {
 
+// How the names of the suite's temporary directories start.
+inline constexpr std::string_view temp_dir_prefix = "rook-handoff-";
+
 // A new temporary directory, removed with its contents when the owner is released.
 tempdir::TempDir make_temp_dir(std::source_location where = std::source_location::current());
 

@@ -10,6 +10,7 @@
 #include "handoff_integration/child_run.hpp"
 #include "handoff_integration/file_ops.hpp"
 #include "handoff_integration/perch.hpp"
+#include "handoff_integration/poll_command.hpp"
 #include "handoff_integration/sandbox.hpp"
 #include "harness/assertions.hpp"
 
@@ -17,16 +18,6 @@ namespace handoff_integration {
 namespace {
 
 namespace fs = std::filesystem;
-
-process::Command& poll_listen_once(process::Command& command, std::string_view agent_id,
-                                   std::string_view pulse_interval) {
-    return command.arg("poll")
-        .arg(std::string(agent_id))
-        .arg("listen")
-        .arg("--once")
-        .arg("--pulse-interval")
-        .arg(std::string(pulse_interval));
-}
 
 }  // namespace
 

@@ -1,9 +1,8 @@
 // The sandbox world of a case: a throw-away home with Claude Code's files, an
 // install directory holding a copy of the program under test, the plugin manifest
 // that names it, and the child command that runs the program under test inside
-// that home. The texts are written byte for byte; paths in them are JSON-escaped,
-// so ordinary paths give the plain bytes and odd ones still read back intact.
-// Failures are reported at `where`, the calling case's own line.
+// that home, all made by sandbox_home for the program under test. A step that goes
+// wrong fails the case at `where`, the calling case's own line.
 #pragma once
 
 #include <filesystem>
@@ -13,11 +12,13 @@
 #include <string_view>
 
 #include "process/process.hpp"
+#include "sandbox_home/sandbox_home.hpp"
 #include "tempdir/temp_dir.hpp"
 
 namespace handoff_integration {
 
-inline constexpr std::string_view live_agent_ids_text = R"({"ids":[],"last_used":""})";
+using sandbox_home::live_agent_ids_text;
+using sandbox_home::manifest_path;
 
 // The settings that name `program` as ROOK and its live command as LIVE, with
 // every backslash of the path turned into a forward slash. A path that is not
@@ -28,9 +29,6 @@ std::string settings_text(const std::filesystem::path& program,
 // The manifest whose "bix@kettle" record names `install_dir`; the same check.
 std::string manifest_for(const std::filesystem::path& install_dir,
                          std::source_location where = std::source_location::current());
-
-// home/.claude/plugins/installed_plugins.json
-std::filesystem::path manifest_path(const std::filesystem::path& home);
 
 // A new sandbox home with .claude/plugins, settings.json and LIVE_AGENT_IDS.json,
 // and the manifest when one is given.

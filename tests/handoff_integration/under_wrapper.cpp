@@ -7,24 +7,11 @@
 #include "handoff_integration/case_registry.hpp"
 #include "handoff_integration/child_run.hpp"
 #include "handoff_integration/file_ops.hpp"
+#include "handoff_integration/poll_command.hpp"
 #include "handoff_integration/sandbox.hpp"
 #include "harness/assertions.hpp"
 
 namespace handoff_integration {
-namespace {
-
-process::Command& psyche_poll_once(process::Command& command, std::string_view agent_id,
-                                   std::string_view pulse_interval) {
-    return command.arg("poll")
-        .arg(std::string(agent_id))
-        .arg("listen")
-        .arg("--once")
-        .arg("--psyche")
-        .arg("--pulse-interval")
-        .arg(std::string(pulse_interval));
-}
-
-}  // namespace
 
 INTEGRATION_CASE(under_wrapper_env_causes_exit_2_and_defer_tag) {
     constexpr std::string_view agent_id = "under-wrap-defer-test";
@@ -34,8 +21,8 @@ INTEGRATION_CASE(under_wrapper_env_causes_exit_2_and_defer_tag) {
 
     process::Command command = sandbox_env(home.path());
     command.set_env("ROOK_UNDER_WRAPPER", "1").set_env("BIX_TRAMPOLINE_GUARD", "1");
-    const process::RunResult run =
-        run_child(psyche_poll_once(command, agent_id, "5"), "failed to run rook poll");
+    const process::RunResult run = run_child(
+        poll_listen_once(command, agent_id, "5", PollPerch::psyche), "failed to run rook poll");
     const std::string& err = run.standard_error;
 
     harness::assert_eq(run.exit_code, 2,
@@ -53,8 +40,9 @@ INTEGRATION_CASE(under_wrapper_env_without_handoff_polls_normally) {
     const tempdir::TempDir home = make_home();
     process::Command command = sandbox_env(home.path());
     command.set_env("ROOK_UNDER_WRAPPER", "1");
-    const process::RunResult run = run_child(
-        psyche_poll_once(command, "under-wrap-no-handoff-test", "2"), "failed to run rook poll");
+    const process::RunResult run =
+        run_child(poll_listen_once(command, "under-wrap-no-handoff-test", "2", PollPerch::psyche),
+                  "failed to run rook poll");
 
     harness::assert_eq(run.exit_code, 0,
                        "without handoff, poll must exit 0 on PULSE_TRIGGER; stderr='" +

@@ -10,12 +10,14 @@
 #include <thread>
 #include <vector>
 
-#include "demo_table.hpp"
+#include "handoff_integration/case_registry.hpp"
 #include "harness/assertions.hpp"
 #include "harness/case_context.hpp"
 #include "harness/runner.hpp"
 #include "process/process.hpp"
 #include "support/support.hpp"
+
+using handoff_integration::describe_case;
 
 namespace {
 
@@ -66,8 +68,8 @@ void leaves_a_helper_in_its_group() {
     harness::hold_until_case_ends(result.leftover_group);
 }
 
-constexpr TestDescriptor leaves_helper = demo::test("leaves_helper",
-                                                    adapt<leaves_a_helper_in_its_group>);
+constexpr TestDescriptor leaves_helper =
+    describe_case("leaves_helper", adapt<leaves_a_helper_in_its_group>);
 
 class NoListener final : public harness::RunListener {
 public:

@@ -5,9 +5,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "demo_table.hpp"
+#include "handoff_integration/case_registry.hpp"
 #include "harness/assertions.hpp"
 #include "harness/case_result.hpp"
+
+using handoff_integration::describe_case;
 
 namespace {
 
@@ -66,26 +68,26 @@ int returns_zero() {
 }
 
 TEST(RunBody, ReportsHowTheBodyEnded) {
-    EXPECT_EQ(harness::run_body(demo::test("case", adapt<passes>)), std::nullopt);
-    EXPECT_EQ(harness::run_body(demo::test("case", adapt<returns_zero>)), std::nullopt);
+    EXPECT_EQ(harness::run_body(describe_case("case", adapt<passes>)), std::nullopt);
+    EXPECT_EQ(harness::run_body(describe_case("case", adapt<returns_zero>)), std::nullopt);
 
-    auto returned = harness::run_body(demo::test("case", adapt<returns_five>));
+    auto returned = harness::run_body(describe_case("case", adapt<returns_five>));
     ASSERT_TRUE(returned);
     EXPECT_EQ(returned->message,
               "the test returned a termination value with a non-zero status code (5) which "
               "indicates a failure");
     EXPECT_FALSE(returned->where);
 
-    auto thrown = harness::run_body(demo::test("case", adapt<throws_standard>));
+    auto thrown = harness::run_body(describe_case("case", adapt<throws_standard>));
     ASSERT_TRUE(thrown);
     EXPECT_EQ(thrown->message, "disk on fire");
     EXPECT_FALSE(thrown->where);
 
-    auto odd = harness::run_body(demo::test("case", adapt<throws_other>));
+    auto odd = harness::run_body(describe_case("case", adapt<throws_other>));
     ASSERT_TRUE(odd);
     EXPECT_EQ(odd->message, "the test threw an exception that is not a std::exception");
 
-    auto missing = harness::run_body(demo::test("empty"));
+    auto missing = harness::run_body(describe_case("empty"));
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->message, "the test has no function to run");
 }
@@ -95,13 +97,13 @@ void fails_with_a_nul_in_the_message() {
 }
 
 TEST(RunBody, KeepsEveryByteOfTheMessagePastANul) {
-    auto failed = harness::run_body(demo::test("case", adapt<fails_with_a_nul_in_the_message>));
+    auto failed = harness::run_body(describe_case("case", adapt<fails_with_a_nul_in_the_message>));
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->message, std::string("stderr=a\0b\n  left: 1\n right: 2", 30));
 }
 
 TEST(RunBody, GivesTheAssertionsPosition) {
-    auto failed = harness::run_body(demo::test("case", adapt<fails_assertion>));
+    auto failed = harness::run_body(describe_case("case", adapt<fails_assertion>));
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->message, "assertion `left == right` failed\n  left: 1\n right: 2");
     ASSERT_TRUE(failed->where);

@@ -2,10 +2,15 @@
 #include <stdexcept>
 #include <string>
 
-#include "demo_table.hpp"
+#include "handoff_integration/case_registry.hpp"
 #include "harness/assertions.hpp"
 #include "harness/case_context.hpp"
 #include "harness/harness.hpp"
+
+using handoff_integration::describe_case;
+using handoff_integration::expecting_failure;
+using handoff_integration::ignored;
+using handoff_integration::not_run;
 
 namespace {
 
@@ -52,19 +57,19 @@ void throws_non_standard() {
 }
 
 constexpr harness::TestDescriptor cases[] = {
-    demo::test("adds_numbers", adapt<adds_numbers>),
-    demo::test("compares_strings_and_fails", adapt<compares_strings_and_fails>),
-    demo::expecting_failure(demo::test("expects_any_failure", adapt<fails_with_bang>)),
-    demo::expecting_failure(demo::test("expects_failure_message", adapt<fails_with_boom>), "boom"),
-    demo::expecting_failure(
-        demo::test("expects_failure_message_but_differs", adapt<fails_with_bang>), "boom"),
-    demo::ignored(demo::test("ignored_with_reason", adapt<passes>), "needs a network"),
-    demo::ignored(demo::test("ignored_without_reason", adapt<passes>)),
-    demo::not_run(demo::test("no_run_case", adapt<must_not_be_called>)),
-    demo::test("returns_non_zero_status", adapt<returns_three>),
-    demo::test("run_timeout_is_default", adapt<run_timeout_is_default>),
-    demo::test("throws_non_standard", adapt<throws_non_standard>),
-    demo::test("throws_runtime_error", adapt<throws_runtime_error>),
+    describe_case("adds_numbers", adapt<adds_numbers>),
+    describe_case("compares_strings_and_fails", adapt<compares_strings_and_fails>),
+    describe_case("expects_any_failure", adapt<fails_with_bang>, expecting_failure()),
+    describe_case("expects_failure_message", adapt<fails_with_boom>, expecting_failure("boom")),
+    describe_case("expects_failure_message_but_differs", adapt<fails_with_bang>,
+                  expecting_failure("boom")),
+    describe_case("ignored_with_reason", adapt<passes>, ignored("needs a network")),
+    describe_case("ignored_without_reason", adapt<passes>, ignored()),
+    describe_case("no_run_case", adapt<must_not_be_called>, not_run()),
+    describe_case("returns_non_zero_status", adapt<returns_three>),
+    describe_case("run_timeout_is_default", adapt<run_timeout_is_default>),
+    describe_case("throws_non_standard", adapt<throws_non_standard>),
+    describe_case("throws_runtime_error", adapt<throws_runtime_error>),
 };
 
 }  // namespace

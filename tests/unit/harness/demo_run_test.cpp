@@ -13,13 +13,15 @@
 #include <nlohmann/json.hpp>
 
 #include "demo_process.hpp"
-#include "demo_table.hpp"
+#include "handoff_integration/case_registry.hpp"
 #include "harness/human_reporter.hpp"
 #include "harness/json_reporter.hpp"
 #include "harness/junit_reporter.hpp"
 #include "harness/reporter.hpp"
 #include "support/support.hpp"
 #include "tempdir/temp_dir.hpp"
+
+using handoff_integration::describe_case;
 
 namespace {
 
@@ -521,7 +523,7 @@ TEST_F(DemoJunit, WritesWellFormedXmlWithEveryOutcome) {
 const std::string hostile_message("said: a\0b \x1b[2J \xc2\x9b \xef\xbf\xbe \xff end\n  left: 1", 37);
 
 harness::CaseResult hostile_failure() {
-    static constexpr harness::TestDescriptor test = demo::test("hostile_case");
+    static constexpr harness::TestDescriptor test = describe_case("hostile_case");
     return {&test, harness::CaseStatus::failed, harness::CaseFailure{hostile_message, {}},
             std::nullopt, {}, {}, {}};
 }

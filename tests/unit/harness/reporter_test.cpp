@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "demo_table.hpp"
+#include "handoff_integration/case_registry.hpp"
 #include "harness/human_reporter.hpp"
 #include "harness/json_reporter.hpp"
 #include "harness/junit_reporter.hpp"
@@ -16,12 +16,14 @@
 #include "support/support.hpp"
 #include "tempdir/temp_dir.hpp"
 
+using handoff_integration::describe_case;
+
 namespace {
 
 using harness::CaseResult;
 using harness::CaseStatus;
 
-constexpr harness::TestDescriptor slow = demo::test("slow_case");
+constexpr harness::TestDescriptor slow = describe_case("slow_case");
 
 CaseResult passed(const harness::TestDescriptor& test) {
     return CaseResult{&test, CaseStatus::passed, std::nullopt, std::nullopt, {}, {}, {}};
@@ -64,7 +66,7 @@ namespace {
 
 using harness::ChildRunRecord;
 
-constexpr harness::TestDescriptor crashing = demo::test("crashing_case");
+constexpr harness::TestDescriptor crashing = describe_case("crashing_case");
 
 ChildRunRecord run_of(std::optional<int> exit_code, std::optional<int> signal, bool hit_limit) {
     ChildRunRecord record;

@@ -8,10 +8,12 @@
 #include <thread>
 #include <vector>
 
-#include "demo_table.hpp"
+#include "handoff_integration/case_registry.hpp"
 #include "harness/assertions.hpp"
 #include "harness/runner.hpp"
 #include "support/support.hpp"
+
+using handoff_integration::describe_case;
 
 namespace {
 
@@ -108,10 +110,10 @@ protected:
     RecordingListener listener;
 };
 
-constexpr TestDescriptor meet_a = demo::test("meet_a", adapt<meets_the_others>);
-constexpr TestDescriptor meet_b = demo::test("meet_b", adapt<meets_the_others>);
-constexpr TestDescriptor meet_c = demo::test("meet_c", adapt<meets_the_others>);
-constexpr TestDescriptor meet_d = demo::test("meet_d", adapt<meets_the_others>);
+constexpr TestDescriptor meet_a = describe_case("meet_a", adapt<meets_the_others>);
+constexpr TestDescriptor meet_b = describe_case("meet_b", adapt<meets_the_others>);
+constexpr TestDescriptor meet_c = describe_case("meet_c", adapt<meets_the_others>);
+constexpr TestDescriptor meet_d = describe_case("meet_d", adapt<meets_the_others>);
 
 TEST_F(Runner, RunsEveryCaseAtOnceByDefault) {
     auto outcome = run({&meet_a, &meet_b, &meet_c, &meet_d});
@@ -124,7 +126,7 @@ TEST_F(Runner, RunsEveryCaseAtOnceByDefault) {
 }
 
 TEST_F(Runner, OneThreadRunsCasesOneAfterAnother) {
-    std::vector<TestDescriptor> cases(5, demo::test("company", adapt<counts_company>));
+    std::vector<TestDescriptor> cases(5, describe_case("company", adapt<counts_company>));
     std::vector<const TestDescriptor*> pointers;
     for (const auto& test : cases) {
         pointers.push_back(&test);
@@ -137,7 +139,7 @@ TEST_F(Runner, OneThreadRunsCasesOneAfterAnother) {
 }
 
 TEST_F(Runner, AFailureLeavesTheOtherCasesAlone) {
-    constexpr TestDescriptor broken = demo::test("broken", adapt<fails>);
+    constexpr TestDescriptor broken = describe_case("broken", adapt<fails>);
     auto outcome = run({&meet_a, &broken, &meet_b, &meet_c, &meet_d});
     ASSERT_EQ(outcome.results.size(), 5u);
     for (const auto& result : outcome.results) {
@@ -149,7 +151,7 @@ TEST_F(Runner, AFailureLeavesTheOtherCasesAlone) {
 }
 
 TEST_F(Runner, TellsOnceAboutACaseThatRunsLong) {
-    constexpr TestDescriptor slow = demo::test("slow", adapt<waits_for_long_run_notice>);
+    constexpr TestDescriptor slow = describe_case("slow", adapt<waits_for_long_run_notice>);
     harness::RunSettings settings;
     settings.long_run_notice_after = 100ms;
     auto outcome = run({&slow}, settings);
@@ -160,8 +162,8 @@ TEST_F(Runner, TellsOnceAboutACaseThatRunsLong) {
 TEST_F(Runner, StopRequestReachesRunningCasesAndStartsNoMore) {
     std::stop_source interrupt;
     listener.on_start = [&](const TestDescriptor&) { interrupt.request_stop(); };
-    constexpr TestDescriptor waiting = demo::test("waiting", adapt<waits_for_stop>);
-    constexpr TestDescriptor later = demo::test("later", adapt<fails>);
+    constexpr TestDescriptor waiting = describe_case("waiting", adapt<waits_for_stop>);
+    constexpr TestDescriptor later = describe_case("later", adapt<fails>);
     harness::RunSettings settings;
     settings.threads = 1;
     settings.context.stop = interrupt.get_token();
@@ -172,7 +174,7 @@ TEST_F(Runner, StopRequestReachesRunningCasesAndStartsNoMore) {
 }
 
 TEST_F(Runner, CasesSeeTheRunsContextAndOnlyThey) {
-    constexpr TestDescriptor timeout = demo::test("timeout", adapt<sees_seven_second_timeout>);
+    constexpr TestDescriptor timeout = describe_case("timeout", adapt<sees_seven_second_timeout>);
     harness::RunSettings settings;
     settings.context.run_timeout = 7s;
     auto outcome = run({&timeout}, settings);

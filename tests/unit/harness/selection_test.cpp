@@ -6,9 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "demo_table.hpp"
+#include "handoff_integration/case_registry.hpp"
 #include "harness/selection.hpp"
 #include "options_with.hpp"
+
+using handoff_integration::compile_failing;
+using handoff_integration::describe_case;
+using handoff_integration::ignored;
+using handoff_integration::not_run;
 
 namespace {
 
@@ -17,13 +22,13 @@ using harness::Options;
 using harness::TestDescriptor;
 
 constexpr TestDescriptor table[] = {
-    demo::test("alpha"),
-    demo::test("alpha_beta"),
-    demo::test("beta"),
-    demo::compile_failing(demo::test("compile_checked")),
-    demo::ignored(demo::test("gamma"), "slow"),
-    demo::ignored(demo::test("gamma_quiet")),
-    demo::not_run(demo::test("never_run")),
+    describe_case("alpha"),
+    describe_case("alpha_beta"),
+    describe_case("beta"),
+    describe_case("compile_checked", nullptr, compile_failing()),
+    describe_case("gamma", nullptr, ignored("slow")),
+    describe_case("gamma_quiet", nullptr, ignored()),
+    describe_case("never_run", nullptr, not_run()),
 };
 
 // "name" for a case to run, "name (ignored: reason)" for one reported ignored.

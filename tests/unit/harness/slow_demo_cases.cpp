@@ -9,12 +9,15 @@
 #include <thread>
 #include <variant>
 
-#include "demo_table.hpp"
+#include "handoff_integration/case_registry.hpp"
 #include "harness/assertions.hpp"
 #include "harness/case_context.hpp"
 #include "harness/harness.hpp"
 #include "process/process.hpp"
 #include "tempdir/temp_dir.hpp"
+
+using handoff_integration::describe_case;
+using handoff_integration::ignored;
 
 namespace {
 
@@ -61,14 +64,14 @@ void waits_for_interrupt() {
 }
 
 constexpr harness::TestDescriptor cases[] = {
-    demo::test("fails_quickly", adapt<fails_quickly>),
-    demo::ignored(demo::test("interrupt_waits_for_stop", adapt<waits_for_interrupt>),
-                  "runs until interrupted"),
-    demo::test("sleeps_1s_a", adapt<sleeps_one_second>),
-    demo::test("sleeps_1s_b", adapt<sleeps_one_second>),
-    demo::test("sleeps_1s_c", adapt<sleeps_one_second>),
-    demo::test("sleeps_1s_d", adapt<sleeps_one_second>),
-    demo::test("throws_quickly", adapt<throws_quickly>),
+    describe_case("fails_quickly", adapt<fails_quickly>),
+    describe_case("interrupt_waits_for_stop", adapt<waits_for_interrupt>,
+                  ignored("runs until interrupted")),
+    describe_case("sleeps_1s_a", adapt<sleeps_one_second>),
+    describe_case("sleeps_1s_b", adapt<sleeps_one_second>),
+    describe_case("sleeps_1s_c", adapt<sleeps_one_second>),
+    describe_case("sleeps_1s_d", adapt<sleeps_one_second>),
+    describe_case("throws_quickly", adapt<throws_quickly>),
 };
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "handoff_integration/json_text.hpp"
+#include "support/json_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-namespace handoff_integration {
+namespace support {
 namespace {
 
 struct EscapeCase {
@@ -41,4 +41,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace handoff_integration
+}  // namespace support

@@ -1,31 +1,40 @@
 #include "rook_sandbox.hpp"
 
-#include <fstream>
 #include <stdexcept>
+#include <utility>
+#include <variant>
 
-#include <nlohmann/json.hpp>
+#include "support/file_writing.hpp"
 
 namespace rook_test {
 namespace {
 
 namespace fs = std::filesystem;
 
-tempdir::TempDir new_temp_dir() {
-    auto made = tempdir::TempDir::create("rook-test-");
-    if (!made) {
-        throw std::runtime_error(made.error().message());
+[[noreturn]] void throw_failure(const sandbox_home::Failure& failure) {
+    std::string what = failure.message;
+    if (failure.cause) {
+        what += ": " + failure.cause.message();
     }
-    return std::move(made).value();
+    throw std::runtime_error(what);
+}
+
+template <typename T>
+T value_or_throw(sandbox_home::Result<T> result) {
+    if (auto* failure = std::get_if<sandbox_home::Failure>(&result)) {
+        throw_failure(*failure);
+    }
+    return std::move(std::get<T>(result));
 }
 
 }  // namespace
 
-Sandbox::Sandbox() : home_(new_temp_dir()) {
-    fs::create_directories(home() / ".claude" / "plugins");
-}
+Sandbox::Sandbox() : home_(value_or_throw(sandbox_home::make_home("rook-test-", {}))) {}
 
 void Sandbox::write_manifest(std::string_view text) const {
-    write_file(manifest_file(*this), text);
+    if (auto failure = sandbox_home::write_manifest(home(), text)) {
+        throw_failure(*failure);
+    }
 }
 
 void Sandbox::write_manifest_for(const fs::path& install_dir) const {
@@ -35,12 +44,7 @@ void Sandbox::write_manifest_for(const fs::path& install_dir) const {
 fs::path Sandbox::stage_copy() const {
     const fs::path install_dir = home() / "install";
     fs::create_directories(install_dir);
-    const fs::path copy = install_dir / "rook.exe";
-    if (const posix::SystemResult<void> copied = process::copy_executable(rook_exe(), copy);
-        !copied) {
-        throw std::runtime_error(copied.error().message());
-    }
-    return copy;
+    return value_or_throw(sandbox_home::stage_copy(rook_exe(), install_dir));
 }
 
 fs::path Sandbox::make_perch(std::string_view id, pid_t pid) const {
@@ -55,22 +59,15 @@ fs::path Sandbox::make_perch(std::string_view id, pid_t pid) const {
 }
 
 process::Command Sandbox::rook(std::vector<std::string> args) const {
-    process::Command command;
-    command.program = rook_exe();
+    process::Command command = sandbox_home::command_in(home(), rook_exe());
     command.args = std::move(args);
-    command.set_env("HOME", home().string())
-        .set_env("USERPROFILE", home().string())
-        .set_env("BIX_HOME", data_home().string())
-        .set_env("BIX_TRAMPOLINE_GUARD", "0")
-        .set_env("ROOK_HANDOFF_CHILD", "0")
-        .set_env("ROOK_UNDER_WRAPPER", "0")
-        .set_env("ROOK_SESSION_ID", "");
+    command.set_env("ROOK_SESSION_ID", "");
     command.time_limit = std::chrono::seconds(30);
     return command;
 }
 
 fs::path manifest_file(const Sandbox& sandbox) {
-    return sandbox.home() / ".claude" / "plugins" / "installed_plugins.json";
+    return sandbox_home::manifest_path(sandbox.home());
 }
 
 fs::path rook_exe() {
@@ -78,10 +75,8 @@ fs::path rook_exe() {
 }
 
 void write_file(const fs::path& path, std::string_view content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    if (!out) {
-        throw std::runtime_error("cannot write " + path.string());
+    if (const std::error_code error = support::write_file(path, content)) {
+        throw std::runtime_error("cannot write " + path.string() + ": " + error.message());
     }
 }
 
@@ -91,13 +86,7 @@ bool exists(const fs::path& path) {
 }
 
 std::string manifest_naming(const fs::path& install_dir) {
-    const nlohmann::json manifest = {
-        {"version", 2},
-        {"plugins",
-         {{"bix@kettle", nlohmann::json::array({{{"installPath", install_dir.string()},
-                                                 {"version", "test-bin-b"},
-                                                 {"scope", "user"}}})}}}};
-    return manifest.dump();
+    return value_or_throw(sandbox_home::manifest_text(install_dir));
 }
 
 process::RunResult run_or_fail(const process::Command& command) {

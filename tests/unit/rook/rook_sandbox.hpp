@@ -1,7 +1,9 @@
-// A throw-away home for one test: the directory that stands in for HOME (with
-// `.claude/plugins`), the data home `.bix` inside it, and helpers to write a plugin
-// manifest, lay out a perch, stage a copy of rook.exe and build a command that runs
-// rook.exe in this home. Removed with everything in it when the test ends.
+// A throw-away home for one test, made by sandbox_home for the reference rook.exe:
+// the directory that stands in for HOME (with `.claude/plugins`), the data home
+// `.bix` inside it, and helpers to write a plugin manifest, lay out a perch, stage a
+// copy of rook.exe and build a command that runs rook.exe in this home. Removed with
+// everything in it when the test ends. A step that goes wrong throws, which fails
+// the test that took it.
 #pragma once
 
 #include <sys/types.h>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "process/process.hpp"
+#include "sandbox_home/sandbox_home.hpp"
 #include "support/support.hpp"
 #include "tempdir/temp_dir.hpp"
 
@@ -22,7 +25,7 @@ public:
     Sandbox();
 
     const std::filesystem::path& home() const { return home_.path(); }
-    std::filesystem::path data_home() const { return home() / ".bix"; }
+    std::filesystem::path data_home() const { return sandbox_home::data_home(home()); }
     std::filesystem::path rookery() const { return data_home() / "rookery"; }
 
     // Writes `.claude/plugins/installed_plugins.json` verbatim.
@@ -35,7 +38,7 @@ public:
     // A perch that a listener with process id `pid` seems to hold.
     std::filesystem::path make_perch(std::string_view id, pid_t pid) const;
 
-    // rook.exe with `args` in this home, with the handoff variables switched off and
+    // rook.exe with `args` in this home, with the handoff markers not inherited and
     // no session id; tests set what they need. Bounded so no test can hang.
     process::Command rook(std::vector<std::string> args) const;
 

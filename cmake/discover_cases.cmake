@@ -1,13 +1,13 @@
 # Writes one CTest test per case of an integration executable's listing, named
-# PREFIX.<case> (PREFIX defaults to handoff_integration) and labelled integration:
-#   cmake -D EXECUTABLE=<exe> -D OUTPUT=<file> [-D PREFIX=<prefix>] -P discover_cases.cmake
+# PREFIX.<case> and labelled integration (rook_discover_integration_cases runs it):
+#   cmake -D EXECUTABLE=<exe> -D OUTPUT=<file> -D PREFIX=<prefix> -P discover_cases.cmake
 # Every test runs its case alone and fails when the name selects nothing. A case the
 # listing marks "(ignored)" is reported as skipped by CTest.
 
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT PREFIX)
-  set(PREFIX handoff_integration)
+  message(FATAL_ERROR "discover_cases.cmake needs PREFIX, the first part of each test name")
 endif()
 
 execute_process(COMMAND "${EXECUTABLE}" --list --format terse

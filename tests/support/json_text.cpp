@@ -1,8 +1,8 @@
-#include "handoff_integration/json_text.hpp"
+#include "support/json_text.hpp"
 
 #include <array>
 
-namespace handoff_integration {
+namespace support {
 namespace {
 
 std::string control_escape(unsigned char c) {
@@ -44,4 +44,4 @@ std::string json_escape(std::string_view value) {
     return out;
 }
 
-}  // namespace handoff_integration
+}  // namespace support
