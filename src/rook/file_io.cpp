@@ -1,7 +1,6 @@
 #include "rook/file_io.hpp"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/random_bytes.hpp"
 #include "posix/posix.hpp"
 #include "rook/printable.hpp"
 
@@ -29,7 +29,7 @@ posix::UniqueFd open_directory_no_follow(const fs::path& dir) {
 // leading dot keeps it out of inbox watches and listings.
 std::string temporary_name_for(const std::string& name) {
     std::array<unsigned char, 8> random{};
-    if (::getrandom(random.data(), random.size(), 0) != static_cast<ssize_t>(random.size())) {
+    if (!platform::fill_random(random)) {
         return {};
     }
     std::string suffix;

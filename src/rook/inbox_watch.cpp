@@ -1,13 +1,6 @@
 #include "rook/inbox_watch.hpp"
 
-#include <poll.h>
-#include <sys/inotify.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <array>
-#include <cerrno>
-#include <cstring>
 #include <system_error>
 
 #include "rook/invocation.hpp"
@@ -20,8 +13,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::chrono::milliseconds longest_sleep{200};
-constexpr std::uint32_t watched_events =
-    IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 std::set<std::string> names_in(const fs::path& dir) {
     std::set<std::string> names;
@@ -32,27 +23,25 @@ std::set<std::string> names_in(const fs::path& dir) {
     return names;
 }
 
-int sleep_milliseconds(std::optional<Clock::time_point> deadline) {
+std::chrono::milliseconds sleep_limit(std::optional<Clock::time_point> deadline) {
     if (!deadline) {
-        return static_cast<int>(longest_sleep.count());
+        return longest_sleep;
     }
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
-    return static_cast<int>(std::clamp(left, std::chrono::milliseconds{0}, longest_sleep).count());
+    return std::clamp(left, std::chrono::milliseconds{0}, longest_sleep);
 }
 
 }  // namespace
 
 Result<InboxWatch> InboxWatch::open(const fs::path& inbox) {
-    posix::UniqueFd fd(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
-    if (!fd) {
-        return Error{std::string("cannot watch inbox: ") + std::strerror(errno)};
-    }
-    if (::inotify_add_watch(fd.get(), inbox.c_str(), watched_events) < 0) {
-        return Error{"cannot watch " + printable(inbox.string()) + ": " + std::strerror(errno)};
+    auto watch = platform::DirectoryWatch::open(inbox);
+    if (const auto* error = std::get_if<std::error_code>(&watch)) {
+        return Error{"cannot watch " + printable(inbox.string()) + ": " + error->message()};
     }
     // Listed after the watch exists, so a file arriving in between is either listed
     // (and left alone) or reported, never missed.
-    return InboxWatch(std::move(fd), inbox, names_in(inbox));
+    return InboxWatch(std::get<platform::DirectoryWatch>(std::move(watch)), inbox,
+                      names_in(inbox));
 }
 
 InboxEvent InboxWatch::next(std::optional<Clock::time_point> deadline) {
@@ -70,33 +59,20 @@ InboxEvent InboxWatch::next(std::optional<Clock::time_point> deadline) {
         if (deadline && Clock::now() >= *deadline) {
             return TimedOut{};
         }
-        pollfd ready{fd_.get(), POLLIN, 0};
-        if (::poll(&ready, 1, sleep_milliseconds(deadline)) > 0 && !drain_notifications()) {
+        if (!take_in(watch_.wait(sleep_limit(deadline)))) {
             return InboxGone{};
         }
     }
 }
 
-bool InboxWatch::drain_notifications() {
-    alignas(inotify_event) std::array<char, 16 * 1024> buffer{};
-    bool inbox_present = true;
-    ssize_t length = 0;
-    while ((length = ::read(fd_.get(), buffer.data(), buffer.size())) > 0) {
-        for (ssize_t at = 0; at < length;) {
-            inotify_event event{};
-            std::memcpy(&event, buffer.data() + at, sizeof event);
-            const char* name = buffer.data() + at + sizeof event;
-            if ((event.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) != 0) {
-                inbox_present = false;
-            } else if ((event.mask & IN_Q_OVERFLOW) != 0) {
-                rescan();
-            } else if (event.len > 0) {
-                consider(std::string(name, ::strnlen(name, event.len)));
-            }
-            at += static_cast<ssize_t>(sizeof event + event.len);
-        }
+bool InboxWatch::take_in(const platform::DirectoryActivity& activity) {
+    if (activity.lost_track) {
+        rescan();
     }
-    return inbox_present;
+    for (const std::string& name : activity.arrived) {
+        consider(name);
+    }
+    return !activity.gone;
 }
 
 void InboxWatch::consider(const std::string& name) {

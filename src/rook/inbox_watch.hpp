@@ -12,7 +12,7 @@
 #include <string>
 #include <variant>
 
-#include "posix/posix.hpp"
+#include "platform/directory_watch.hpp"
 #include "rook/result.hpp"
 
 namespace rook {
@@ -35,15 +35,16 @@ public:
     InboxEvent next(std::optional<std::chrono::steady_clock::time_point> deadline);
 
 private:
-    InboxWatch(posix::UniqueFd fd, std::filesystem::path inbox, std::set<std::string> known)
-        : fd_(std::move(fd)), inbox_(std::move(inbox)), known_(std::move(known)) {}
+    InboxWatch(platform::DirectoryWatch watch, std::filesystem::path inbox,
+               std::set<std::string> known)
+        : watch_(std::move(watch)), inbox_(std::move(inbox)), known_(std::move(known)) {}
 
-    // Reads pending notifications; false once the inbox is gone.
-    bool drain_notifications();
+    // Takes in what the directory watch saw; false once the inbox is gone.
+    bool take_in(const platform::DirectoryActivity& activity);
     void consider(const std::string& name);
     void rescan();
 
-    posix::UniqueFd fd_;
+    platform::DirectoryWatch watch_;
     std::filesystem::path inbox_;
     std::set<std::string> known_;
     std::deque<std::string> pending_;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "platform/executable_path.hpp"
+
 namespace rook {
 namespace {
 
@@ -76,13 +78,10 @@ std::optional<std::string> process_variable(std::string_view name) {
     return std::string(value);
 }
 
-std::optional<fs::path> running_executable() {
-    std::error_code error;
-    fs::path path = fs::read_symlink("/proc/self/exe", error);
-    if (error) {
-        return std::nullopt;
-    }
-    return path;
+std::optional<fs::path> running_executable(const std::vector<std::string>& args,
+                                           const VariableLookup& lookup) {
+    return platform::running_executable(args.empty() ? std::string_view{} : args.front(),
+                                        lookup("PATH"));
 }
 
 namespace termination {

@@ -40,9 +40,11 @@ Environment read_environment(const VariableLookup& lookup);
 // The lookup backed by this process's environment.
 std::optional<std::string> process_variable(std::string_view name);
 
-// Where the running program's file lives, as the kernel reports it; absent when
-// /proc/self/exe cannot be read.
-std::optional<std::filesystem::path> running_executable();
+// Where the running program's file lives, free of links; absent when the platform
+// cannot tell. `args` is the argument vector the program started with and `lookup`
+// its environment, which systems that cannot ask the kernel go by.
+std::optional<std::filesystem::path> running_executable(const std::vector<std::string>& args,
+                                                        const VariableLookup& lookup);
 
 struct Invocation {
     std::vector<std::string> args;  // the whole argument vector, program name first

@@ -18,7 +18,7 @@ std::optional<pid_t> as_process_id(std::int64_t value);
 // has not already ended as an unreaped zombie.
 bool is_running(pid_t pid);
 
-// Its argument vector from /proc; empty when unknown.
+// Its argument vector; empty when unknown, so that no caller takes it for a match.
 std::vector<std::string> command_line_of(pid_t pid);
 
 }  // namespace rook

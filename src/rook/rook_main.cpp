@@ -60,9 +60,11 @@ void run_trampoline(const std::vector<std::string>& args, const Environment& env
 }  // namespace rook
 
 int main(int argc, char** argv) {
-    rook::Invocation invocation{std::vector<std::string>(argv, argv + argc),
-                                rook::read_environment(rook::process_variable),
-                                rook::running_executable(), ::getpid()};
+    std::vector<std::string> args(argv, argv + argc);
+    std::optional<std::filesystem::path> running_executable =
+        rook::running_executable(args, rook::process_variable);
+    rook::Invocation invocation{std::move(args), rook::read_environment(rook::process_variable),
+                                std::move(running_executable), ::getpid()};
     if (invocation.running_executable) {
         rook::run_trampoline(invocation.args, invocation.environment,
                              *invocation.running_executable, std::cerr);

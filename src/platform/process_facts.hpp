@@ -1,0 +1,26 @@
+// What the system tells about another process, read without disturbing it. Each
+// answer may be unknown: callers that would act on a process treat unknown as "not
+// the one meant".
+//
+// Back ends: Linux reads /proc/<pid>. The portable one asks ps(1), started directly
+// (no shell) with a fixed argument vector and environment and a bounded wait; ps
+// shows the argument vector as words joined by spaces, so an argument that itself
+// holds a space reads as several.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// True when the process has ended but was not yet reaped; false when it has not,
+// and absent when that cannot be learnt (also when there is no such process).
+std::optional<bool> is_zombie(pid_t pid);
+
+// Its argument vector; absent when unknown.
+std::optional<std::vector<std::string>> command_line(pid_t pid);
+
+}  // namespace platform

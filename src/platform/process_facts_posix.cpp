@@ -1,0 +1,170 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <string_view>
+
+#include "platform/process_facts.hpp"
+#include "posix/posix.hpp"
+
+namespace platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Where ps lives on the systems this back end serves; PATH is not consulted, so
+// nobody's PATH picks what runs.
+constexpr std::array<const char*, 2> ps_locations{"/bin/ps", "/usr/bin/ps"};
+constexpr std::size_t ps_output_limit = 4 * 1024 * 1024;
+constexpr std::chrono::seconds ps_time_limit{5};
+
+// Owns a started child: waits for it on every path, ending it first when it was not
+// waited for already.
+class StartedChild {
+public:
+    explicit StartedChild(pid_t pid) : pid_(pid) {}
+    StartedChild(const StartedChild&) = delete;
+    StartedChild& operator=(const StartedChild&) = delete;
+    ~StartedChild() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            wait();
+        }
+    }
+
+    // Its exit status; -1 when it did not exit normally.
+    int wait() {
+        int status = 0;
+        pid_t reaped = -1;
+        do {
+            reaped = ::waitpid(pid_, &status, 0);
+        } while (reaped < 0 && errno == EINTR);
+        pid_ = -1;
+        return reaped > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_;
+};
+
+struct Pipe {
+    posix::UniqueFd read;
+    posix::UniqueFd write;
+};
+
+std::optional<Pipe> make_pipe() {
+    std::array<int, 2> ends{};
+    if (::pipe(ends.data()) != 0) {
+        return std::nullopt;
+    }
+    Pipe pipe{posix::UniqueFd(ends[0]), posix::UniqueFd(ends[1])};
+    // Other children started meanwhile must not hold the write end open.
+    if (::fcntl(ends[0], F_SETFD, FD_CLOEXEC) != 0 || ::fcntl(ends[1], F_SETFD, FD_CLOEXEC) != 0) {
+        return std::nullopt;
+    }
+    return pipe;
+}
+
+const char* ps_program() {
+    for (const char* location : ps_locations) {
+        if (::access(location, X_OK) == 0) {
+            return location;
+        }
+    }
+    return nullptr;
+}
+
+// Everything the child writes until it closes its output, within the time limit.
+std::optional<std::string> read_until_closed(int fd) {
+    const auto deadline = Clock::now() + ps_time_limit;
+    std::string output;
+    std::array<char, 4096> chunk{};
+    while (output.size() <= ps_output_limit) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        pollfd readable{fd, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&readable, 1, static_cast<int>(left.count())) == 0) {
+            return std::nullopt;
+        }
+        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return std::nullopt;
+        }
+        if (got == 0) {
+            return output;
+        }
+        output.append(chunk.data(), static_cast<std::size_t>(got));
+    }
+    return std::nullopt;
+}
+
+// One column of ps for `pid`, without its header; absent when ps cannot tell.
+std::optional<std::string> ps_column(pid_t pid, std::string_view column) {
+    const char* program = ps_program();
+    std::optional<Pipe> output = make_pipe();
+    if (program == nullptr || !output) {
+        return std::nullopt;
+    }
+    posix::SpawnFileActions actions;
+    posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(actions.get(), output->write.get(), STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // -ww: never cut the column to a terminal's width. The C locale keeps the bytes
+    // ps shows unchanged by any character set.
+    const posix::ExecBlock argv({program, "-ww", "-o", std::string(column) + "=", "-p",
+                                 std::to_string(pid)});
+    const posix::ExecBlock envp({"LC_ALL=C"});
+    pid_t child = -1;
+    if (posix_spawn(&child, program, actions.get(), nullptr, argv.data(), envp.data()) != 0) {
+        return std::nullopt;
+    }
+    StartedChild ps(child);
+    output->write.reset();
+    std::optional<std::string> text = read_until_closed(output->read.get());
+    if (!text || ps.wait() != 0) {
+        return std::nullopt;
+    }
+    while (!text->empty() && (text->back() == '\n' || text->back() == ' ')) {
+        text->pop_back();
+    }
+    return text;
+}
+
+std::vector<std::string> words_of(std::string_view text) {
+    std::vector<std::string> words;
+    while (!text.empty()) {
+        const std::size_t end = text.find(' ');
+        words.emplace_back(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    }
+    return words;
+}
+
+}  // namespace
+
+std::optional<bool> is_zombie(pid_t pid) {
+    const std::optional<std::string> state = ps_column(pid, "stat");
+    const std::size_t letter = state ? state->find_first_not_of(' ') : std::string::npos;
+    if (letter == std::string::npos) {
+        return std::nullopt;
+    }
+    return (*state)[letter] == 'Z';
+}
+
+std::optional<std::vector<std::string>> command_line(pid_t pid) {
+    const std::optional<std::string> args = ps_column(pid, "args");
+    if (!args) {
+        return std::nullopt;
+    }
+    return words_of(*args);
+}
+
+}  // namespace platform

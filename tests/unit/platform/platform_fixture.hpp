@@ -1,0 +1,36 @@
+// A private scratch directory for the platform tests, removed with the fixture.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <variant>
+
+#include "tempdir/temp_dir.hpp"
+
+namespace platform_test {
+
+inline void write_file(const std::filesystem::path& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+class Scratch : public testing::Test {
+protected:
+    tempdir::TempDir scratch = make();
+
+    std::filesystem::path at(const std::string& name) const { return scratch.path() / name; }
+
+private:
+    static tempdir::TempDir make() {
+        auto made = tempdir::TempDir::create("platform-test-");
+        if (auto* error = std::get_if<std::error_code>(&made)) {
+            throw std::runtime_error("no scratch directory: " + error->message());
+        }
+        return std::get<tempdir::TempDir>(std::move(made));
+    }
+};
+
+}  // namespace platform_test
