@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
-#include <variant>
 #include <vector>
+
+#include "posix/system_result.hpp"
 
 namespace platform {
 
@@ -25,7 +25,7 @@ struct DirectoryActivity {
 
 class DirectoryWatch {
 public:
-    static std::variant<DirectoryWatch, std::error_code> open(const std::filesystem::path& dir);
+    static posix::SystemResult<DirectoryWatch> open(const std::filesystem::path& dir);
 
     DirectoryWatch(DirectoryWatch&& other) noexcept;
     DirectoryWatch& operator=(DirectoryWatch&& other) noexcept;

@@ -35,13 +35,13 @@ std::chrono::milliseconds sleep_limit(std::optional<Clock::time_point> deadline)
 
 Result<InboxWatch> InboxWatch::open(const fs::path& inbox) {
     auto watch = platform::DirectoryWatch::open(inbox);
-    if (const auto* error = std::get_if<std::error_code>(&watch)) {
-        return Error{"cannot watch " + printable(inbox.string()) + ": " + error->message()};
+    if (!watch) {
+        return Error{"cannot watch " + printable(inbox.string()) + ": " +
+                     watch.error().code.message()};
     }
     // Listed after the watch exists, so a file arriving in between is either listed
     // (and left alone) or reported, never missed.
-    return InboxWatch(std::get<platform::DirectoryWatch>(std::move(watch)), inbox,
-                      names_in(inbox));
+    return InboxWatch(std::move(watch).value(), inbox, names_in(inbox));
 }
 
 InboxEvent InboxWatch::next(std::optional<Clock::time_point> deadline) {

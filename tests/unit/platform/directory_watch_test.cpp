@@ -20,10 +20,10 @@ protected:
 
     platform::DirectoryWatch open() const {
         auto watch = platform::DirectoryWatch::open(dir);
-        if (auto* error = std::get_if<std::error_code>(&watch)) {
-            throw std::runtime_error("cannot watch: " + error->message());
+        if (!watch) {
+            throw std::runtime_error(watch.error().message());
         }
-        return std::get<platform::DirectoryWatch>(std::move(watch));
+        return std::move(watch).value();
     }
 
     // Everything the watch reports until `done` holds or `limit` passes (the limit only
@@ -115,7 +115,9 @@ TEST_F(DirectoryWatching, EndsWhenTheDirectoryIsMovedAwayAndReplaced) {
 }
 
 TEST_F(DirectoryWatching, OpeningAMissingDirectoryFails) {
-    EXPECT_TRUE(std::holds_alternative<std::error_code>(platform::DirectoryWatch::open(at("none"))));
+    const auto watch = platform::DirectoryWatch::open(at("none"));
+    ASSERT_FALSE(watch);
+    EXPECT_EQ(watch.error().code, std::errc::no_such_file_or_directory);
 }
 
 }  // namespace

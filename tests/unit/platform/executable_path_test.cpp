@@ -73,10 +73,10 @@ protected:
         command.working_directory = std::move(working_directory);
         command.time_limit = std::chrono::seconds(60);
         auto result = process::run(command);
-        if (auto* failed = std::get_if<process::SpawnError>(&result)) {
-            throw std::runtime_error("cannot start the helper: " + failed->description);
+        if (!result) {
+            throw std::runtime_error(result.error().message());
         }
-        return std::get<process::RunResult>(result).standard_output;
+        return result->standard_output;
     }
 };
 

@@ -26,10 +26,10 @@ protected:
 private:
     static tempdir::TempDir make() {
         auto made = tempdir::TempDir::create("platform-test-");
-        if (auto* error = std::get_if<std::error_code>(&made)) {
-            throw std::runtime_error("no scratch directory: " + error->message());
+        if (!made) {
+            throw std::runtime_error("no scratch directory: " + made.error().message());
         }
-        return std::get<tempdir::TempDir>(std::move(made));
+        return std::move(made).value();
     }
 };
 
