@@ -1,5 +1,6 @@
 // Relocating a flat psyche perch moves it whole: messages queued in its inbox are
-// found in the nested perch afterwards, and the flat perch is gone.
+// found in the nested perch afterwards, the flat perch is gone, and the start that
+// relocated it succeeds.
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -66,6 +67,8 @@ INTEGRATION_CASE(psyche_relocation_keeps_queued_messages) {
             harness::fail("a relocated flat psyche perch must be gone; found " + text::debug(flat) +
                           context);
         }
+        harness::assert_eq(run.exit_code, 0,
+                           "live start must succeed once the psyche perch is relocated" + context);
     }
 }
 
