@@ -127,6 +127,19 @@ def signals_held():
         signal.pthread_sigmask(signal.SIG_UNBLOCK, held)
 
 
+def confined(argv: list[str]) -> list[str]:
+    """A step that runs a mutated rook.exe, in a PID namespace of its own when it can be.
+
+    A mutant may signal whatever process id it computes, and one that signals -1 ends
+    every process its user may signal: run as root, as in a container, that is the whole
+    machine, this tool and the shell that started it included. Inside its own namespace
+    the step reaches nothing but itself (root may make one; others keep the risk)."""
+    unshare = shutil.which("unshare")
+    if os.geteuid() != 0 or unshare is None:
+        return argv
+    return [unshare, "--pid", "--fork", "--kill-child", "--mount-proc", *argv]
+
+
 class Children:
     """Runs one child at a time in its own process group, and leaves none behind.
 
@@ -141,7 +154,7 @@ class Children:
         libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
 
     def run(self, name: str, argv: list[str], timeout: float, cwd: Path | None = None,
-            env: dict | None = None) -> Outcome:
+            env: dict | None = None, isolated: bool = False) -> Outcome:
         output = self.log_dir / f"{name}.out"
         errors = output if name.endswith("build") else self.log_dir / f"{name}.err"
         # Each step gets a temporary folder of its own, emptied after it whatever the
@@ -150,6 +163,8 @@ class Children:
         shutil.rmtree(scratch_tmp, ignore_errors=True)
         scratch_tmp.mkdir(parents=True)
         env = dict(os.environ if env is None else env, TMPDIR=str(scratch_tmp))
+        if isolated:
+            argv = confined(argv)
         started = time.monotonic()
         with output.open("wb") as out, open(os.devnull if errors == output else errors, "wb") as err:
             process = subprocess.Popen(argv, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
@@ -345,7 +360,7 @@ class Judge:
 
     def run_suite(self, name: str, relative: str) -> tuple[Outcome, list[str]]:
         argv = [str(self.build.build / relative), "--fail-if-no-tests", "--format", "json"]
-        outcome = self.children.run(name, argv, self.suite_timeout)
+        outcome = self.children.run(name, argv, self.suite_timeout, isolated=True)
         return outcome, failed_cases_from_json(outcome.output.read_text(errors="replace"))
 
     def run_units(self) -> tuple[Outcome | None, list[str], list[int]]:
@@ -358,7 +373,7 @@ class Judge:
             report.unlink(missing_ok=True)
             argv = [str(executable), f"--gtest_output=json:{report}", "--gtest_brief=1"]
             last = self.children.run(executable.name, argv, self.unit_timeout,
-                                     cwd=executable.parent)
+                                     cwd=executable.parent, isolated=True)
             if last.timed_out:
                 return last, failed, statuses
             statuses.append(last.status)
