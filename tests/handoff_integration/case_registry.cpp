@@ -13,27 +13,17 @@ std::vector<harness::TestDescriptor>& registered_cases() {
     return cases;
 }
 
-// The macro's position is that of INTEGRATION_CASE; the name stands after its
-// opening parenthesis.
-harness::TestDescriptor describe_registered(std::string_view name, harness::Outcome (*function)(),
-                                            std::source_location declared_at, CaseOptions options) {
-    harness::TestDescriptor descriptor = describe_case(name, function, options, declared_at);
-    descriptor.start_column += name_offset;
-    descriptor.end_column += name_offset;
-    return descriptor;
-}
-
 }  // namespace
 
 CaseRegistration::CaseRegistration(std::string_view name, harness::Outcome (*function)(),
-                                   std::source_location declared_at, CaseOptions options) {
+                                   const CasePosition& name_at, CaseOptions options) {
     std::vector<harness::TestDescriptor>& cases = registered_cases();
     const auto first_later_name =
         std::upper_bound(cases.begin(), cases.end(), name,
                          [](std::string_view wanted, const harness::TestDescriptor& entry) {
                              return wanted < entry.name;
                          });
-    cases.insert(first_later_name, describe_registered(name, function, declared_at, options));
+    cases.insert(first_later_name, describe_case(name, function, options, name_at));
 }
 
 std::span<const harness::TestDescriptor> case_table() {

@@ -1,13 +1,14 @@
 // The integration cases register themselves. A scenario file defines each case with
 //   INTEGRATION_CASE(name) { ...body... }
 //   INTEGRATION_CASE(name, ignored("why")) { ...body... }
-// which declares the case where it stands: its name, file and line come from the
-// compiler, the ignore flag and its reason from the definition. Registration runs
-// before main; case_table() then holds every case of the executable in ascending
-// byte order of the names, kind integration, with the position of the name in its
-// definition (repository-relative file, 1-based line and columns, end column one
-// past the name). Two cases of one name do not link: the name is the body's
-// function name.
+// which declares the case where it stands. Its name and options come from the
+// definition; the position of the name (repository-relative file, 1-based line and
+// columns, end column one past the name) comes from the build, which scans the case
+// sources (rook_record_case_positions), because compilers disagree on where a macro
+// invocation that spans lines stands. Registration runs before main; case_table()
+// then holds every case of the executable in ascending byte order of the names,
+// kind integration. Two cases of one name do not build: the name is the body's
+// function name; nor does a case whose position the build did not record.
 //
 // describe_case() is the one way a descriptor is made: the registration uses it,
 // and so do fixed tables that hand their cases to the harness themselves.
@@ -59,18 +60,25 @@ constexpr CaseOptions compile_failing() {
     return options;
 }
 
+// Where a case's name begins: repository-relative file, 1-based line and byte column.
+struct CasePosition {
+    std::string_view file;
+    unsigned line = 0;
+    unsigned column = 0;
+};
+
 // The descriptor of an integration case whose name stands at `name_at`, its end
 // column one past the name.
-constexpr harness::TestDescriptor describe_case(
-    std::string_view name, harness::Outcome (*function)() = nullptr, CaseOptions options = {},
-    std::source_location name_at = std::source_location::current()) {
+constexpr harness::TestDescriptor describe_case(std::string_view name,
+                                                harness::Outcome (*function)(), CaseOptions options,
+                                                CasePosition name_at) {
     harness::TestDescriptor descriptor;
     descriptor.name = name;
     descriptor.ignore = options.ignore;
     descriptor.ignore_reason = options.ignore_reason;
-    descriptor.source_file = name_at.file_name();
-    descriptor.start_line = static_cast<unsigned>(name_at.line());
-    descriptor.start_column = static_cast<unsigned>(name_at.column());
+    descriptor.source_file = name_at.file;
+    descriptor.start_line = name_at.line;
+    descriptor.start_column = name_at.column;
     descriptor.end_line = descriptor.start_line;
     descriptor.end_column = descriptor.start_column + static_cast<unsigned>(name.size());
     descriptor.expected_failure = options.expected_failure;
@@ -81,26 +89,34 @@ constexpr harness::TestDescriptor describe_case(
     return descriptor;
 }
 
-// The column at which a case's name stands, counted from the first column of the
-// INTEGRATION_CASE that declares it.
-inline constexpr unsigned name_offset = std::string_view("INTEGRATION_CASE(").size();
+// The descriptor of a case in a fixed table, placed where describe_case is called.
+constexpr harness::TestDescriptor describe_case(
+    std::string_view name, harness::Outcome (*function)() = nullptr, CaseOptions options = {},
+    std::source_location called_at = std::source_location::current()) {
+    return describe_case(
+        name, function, options,
+        CasePosition{called_at.file_name(), static_cast<unsigned>(called_at.line()),
+                     static_cast<unsigned>(called_at.column())});
+}
 
 // One case's entry in the table, made by INTEGRATION_CASE at namespace scope.
 class CaseRegistration {
 public:
     CaseRegistration(std::string_view name, harness::Outcome (*function)(),
-                     std::source_location declared_at, CaseOptions options = {});
+                     const CasePosition& name_at, CaseOptions options = {});
 };
 
 std::span<const harness::TestDescriptor> case_table();
 
 }  // namespace handoff_integration
 
-// Use at namespace scope, outside any unnamed namespace, and write the name right
-// after the opening parenthesis: its column is counted from the macro's.
-#define INTEGRATION_CASE(name, ...)                                    \
-    void name();                                                       \
-    const ::handoff_integration::CaseRegistration name##_registration( \
-        #name, &::harness::adapt<&name>,                               \
-        ::std::source_location::current() __VA_OPT__(, ) __VA_ARGS__); \
+// Use at namespace scope, outside any unnamed namespace, with nothing but blanks
+// before INTEGRATION_CASE( on its line. The position is defined by the source the build generates;
+// its C language linkage makes it one object whatever namespace declares it.
+#define INTEGRATION_CASE(name, ...)                                                        \
+    void name();                                                                           \
+    extern "C" const ::handoff_integration::CasePosition integration_case_position_##name; \
+    const ::handoff_integration::CaseRegistration name##_registration(                     \
+        #name, &::harness::adapt<&name>,                                                   \
+        integration_case_position_##name __VA_OPT__(, ) __VA_ARGS__);                      \
     void name()
