@@ -1,9 +1,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <array>
-#include <cerrno>
 #include <string_view>
+#include <utility>
 
 #include "platform/process_facts.hpp"
 #include "posix/posix.hpp"
@@ -21,22 +20,11 @@ std::optional<std::string> read_proc_entry(pid_t pid, std::string_view name) {
     if (!file) {
         return std::nullopt;
     }
-    std::string content;
-    std::array<char, 4096> chunk{};
-    while (content.size() <= proc_entry_limit) {
-        const ssize_t got = ::read(file.get(), chunk.data(), chunk.size());
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return std::nullopt;
-        }
-        if (got == 0) {
-            return content;
-        }
-        content.append(chunk.data(), static_cast<std::size_t>(got));
+    posix::SystemResult<std::string> content = posix::read_to_end(file.get(), proc_entry_limit);
+    if (!content) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return std::move(content).value();
 }
 
 }  // namespace

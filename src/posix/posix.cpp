@@ -1,11 +1,33 @@
 #include "posix/posix.hpp"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 extern char** environ;
 
 namespace posix {
+
+SystemResult<std::string> read_to_end(int fd, std::size_t limit) {
+    std::string content;
+    std::array<char, 64 * 1024> chunk{};
+    while (true) {
+        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return failed("read");
+        }
+        if (got == 0) {
+            return content;
+        }
+        content.append(chunk.data(), static_cast<std::size_t>(got));
+        if (content.size() > limit) {
+            return SystemError{std::make_error_code(std::errc::file_too_large), "read", {}};
+        }
+    }
+}
 
 namespace {
 

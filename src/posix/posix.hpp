@@ -97,6 +97,10 @@ private:
     std::vector<char*> pointers_;
 };
 
+// Everything `fd` still has to give, read to its end (a signal does not cut it short);
+// an error once more than `limit` bytes came, with `file_too_large`.
+SystemResult<std::string> read_to_end(int fd, std::size_t limit);
+
 // Variables to add to an environment, or to replace in it; nothing is removed.
 using EnvOverrides = std::vector<std::pair<std::string, std::string>>;
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "platform/random_bytes.hpp"
@@ -106,24 +107,11 @@ std::optional<std::string> read_file(const fs::path& path, std::size_t max_size,
     if (!file || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return std::nullopt;
     }
-    std::string content;
-    std::vector<char> buffer(64 * 1024);
-    while (true) {
-        const ssize_t got = ::read(file.get(), buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return std::nullopt;
-        }
-        if (got == 0) {
-            return content;
-        }
-        content.append(buffer.data(), static_cast<std::size_t>(got));
-        if (content.size() > max_size) {
-            return std::nullopt;
-        }
+    posix::SystemResult<std::string> content = posix::read_to_end(file.get(), max_size);
+    if (!content) {
+        return std::nullopt;
     }
+    return std::move(content).value();
 }
 
 Status write_file_atomically(const fs::path& path, std::string_view content) {
