@@ -2,11 +2,11 @@
 // compare it with other files, so a back end that cannot learn it gives nothing rather
 // than a likely path, and callers then refuse whatever needed it.
 //
-// Back ends: Linux asks the kernel (/proc/self/exe); macOS _NSGetExecutablePath and
-// FreeBSD sysctl(KERN_PROC_PATHNAME) ask theirs. The portable one has only the program
-// name the process was started with and finds the file the way exec would have: a name
-// holding a '/' against the working directory at start-up, a bare name along PATH. It
-// trusts that name: a parent that passes a misleading argv[0] misleads it.
+// A back end that can ask the system does so (each says how). The portable one has
+// only the program name the process was started with and finds the file the way exec
+// would have: a name holding a '/' against the working directory at start-up, a bare
+// name along PATH. It trusts that name: a parent that passes a misleading argv[0]
+// misleads it.
 #pragma once
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// The kernel names the running program's file: /proc/self/exe.
 #include <system_error>
 
 #include "platform/executable_path.hpp"

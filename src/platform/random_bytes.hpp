@@ -1,5 +1,5 @@
-// Bytes nobody can predict, from the system's cryptographic source: getrandom on
-// Linux, arc4random_buf where the C library has it, else /dev/urandom read in full.
+// Bytes nobody can predict, from the system's cryptographic source; each back end
+// names the source it draws from.
 #pragma once
 
 #include <span>

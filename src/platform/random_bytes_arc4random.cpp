@@ -1,3 +1,4 @@
+// The C library's arc4random_buf, which cannot fail.
 #include <cstdlib>
 
 #include "platform/random_bytes.hpp"

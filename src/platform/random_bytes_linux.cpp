@@ -1,3 +1,4 @@
+// The kernel's source, getrandom, which may serve a large request in parts.
 #include <sys/random.h>
 
 #include <cerrno>

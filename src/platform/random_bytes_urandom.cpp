@@ -1,3 +1,4 @@
+// Where the C library has no arc4random_buf: /dev/urandom, read in full.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
