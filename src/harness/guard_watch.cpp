@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "platform/descriptors.hpp"
 #include "tempdir/remove_tree.hpp"
 
 namespace harness {
@@ -36,7 +37,7 @@ int detach_watcher(int from_harness) {
     if (from_harness != pipe_fd) {
         dup2(from_harness, pipe_fd);
     }
-    close_range(pipe_fd + 1, ~0U, 0);
+    platform::close_descriptors_from(pipe_fd + 1);
     return pipe_fd;
 }
 

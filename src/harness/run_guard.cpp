@@ -1,24 +1,27 @@
 #include "harness/run_guard.hpp"
 
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include "harness/guard_watch.hpp"
+#include "platform/descriptors.hpp"
 
 namespace harness {
 
 posix::SystemResult<std::unique_ptr<RunGuard>> RunGuard::start(const std::filesystem::path& root) {
     const std::string operation = "start the watcher that cleans up after the run";
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) {
-        return posix::failed(operation);
+    // Started before any thread of the run, so no spawn can find a pipe end that a
+    // back end has yet to mark close-on-exec.
+    posix::SystemResult<platform::Pipe> ends = platform::open_cloexec_pipe();
+    if (!ends) {
+        return posix::SystemError{ends.error().code, operation, {}};
     }
-    posix::UniqueFd from_harness(ends[0]);
-    posix::UniqueFd to_watcher(ends[1]);
+    posix::UniqueFd from_harness = std::move(ends->read);
+    posix::UniqueFd to_watcher = std::move(ends->write);
     pid_t watcher = fork();
     if (watcher < 0) {
         return posix::failed(operation);

@@ -13,6 +13,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/descriptors.hpp"
+#include "platform/spawn_actions.hpp"
 #include "posix/process_handle.hpp"
 
 namespace process::detail {
@@ -58,16 +60,18 @@ int above_standard_streams(int fd) {
 }
 
 int open_pipe(Pipe& pipe) {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) {
-        return errno;
+    posix::SystemResult<platform::Pipe> ends = platform::open_cloexec_pipe();
+    if (!ends) {
+        return ends.error().code.value();
     }
-    pipe.read = posix::UniqueFd(above_standard_streams(ends[0]));
-    pipe.write = posix::UniqueFd(above_standard_streams(ends[1]));
+    pipe.read = posix::UniqueFd(above_standard_streams(ends->read.release()));
+    pipe.write = posix::UniqueFd(above_standard_streams(ends->write.release()));
     return pipe.read && pipe.write ? 0 : errno;
 }
 
 int open_pipes(ChildPipes& pipes) {
+    // No spawn may run while a pipe end is not yet close-on-exec.
+    std::unique_lock lock(spawn_lock());
     int rc = open_pipe(pipes.input);
     if (rc == 0) {
         rc = open_pipe(pipes.output);
@@ -87,7 +91,12 @@ int open_pipes(ChildPipes& pipes) {
     return rc;
 }
 
-int plan_streams(posix::SpawnFileActions& actions, const ChildPipes& pipes) {
+int error_number(const posix::SystemResult<void>& result) {
+    return result ? 0 : result.error().code.value();
+}
+
+int plan_streams(posix::SpawnFileActions& actions, posix::SpawnAttributes& attributes,
+                 const ChildPipes& pipes) {
     int rc = posix_spawn_file_actions_adddup2(actions.get(), pipes.input.read.get(), STDIN_FILENO);
     if (rc == 0) {
         rc = posix_spawn_file_actions_adddup2(actions.get(), pipes.output.write.get(),
@@ -99,7 +108,7 @@ int plan_streams(posix::SpawnFileActions& actions, const ChildPipes& pipes) {
     }
     if (rc == 0) {
         // Descriptors the caller's shell left open without close-on-exec stay here.
-        rc = posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);
+        rc = error_number(platform::close_inherited_descriptors(actions, attributes));
     }
     return rc;
 }
@@ -128,13 +137,12 @@ int plan_attributes(posix::SpawnAttributes& attributes) {
 int spawn_process(pid_t& pid, const Command& command, const ChildPipes& pipes) {
     posix::SpawnFileActions actions;
     posix::SpawnAttributes attributes;
-    int rc = plan_streams(actions, pipes);
-    if (rc == 0 && command.working_directory) {
-        rc =
-            posix_spawn_file_actions_addchdir_np(actions.get(), command.working_directory->c_str());
-    }
+    int rc = plan_attributes(attributes);
     if (rc == 0) {
-        rc = plan_attributes(attributes);
+        rc = plan_streams(actions, attributes, pipes);
+    }
+    if (rc == 0 && command.working_directory) {
+        rc = error_number(platform::change_directory(actions, *command.working_directory));
     }
     if (rc != 0) {
         return rc;

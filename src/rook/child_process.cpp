@@ -11,6 +11,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/spawn_actions.hpp"
 #include "posix/posix.hpp"
 #include "rook/invocation.hpp"
 #include "rook/printable.hpp"
@@ -124,7 +125,9 @@ Result<pid_t> spawn_detached(const fs::path& program, const std::vector<std::str
     posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);
+    if (auto closing = platform::close_inherited_descriptors(actions, attributes); !closing) {
+        return spawn_error(program, closing.error().code.value());
+    }
     const posix::ExecBlock argv(argv_for(program, args));
     const posix::ExecBlock envp(posix::environment_with({}));
     pid_t pid = -1;

@@ -1,10 +1,12 @@
 // Removal walks the tree through directory descriptors (openat/unlinkat with
 // O_NOFOLLOW), so a symbolic link is always removed as a link and never entered,
 // even if an entry is swapped for a link while the walk runs. Modes are changed only
-// through a descriptor opened as a directory, so an entry swapped for a hard link to
-// a file elsewhere is never touched. The walk holds one directory open at a time and
-// climbs back through "..", checked against the identity seen on the way down, so
-// the depth of the tree costs memory for names but no descriptors.
+// through a descriptor opened as a directory, or for one its owner cannot open by
+// platform::open_directory_with_owner_access, so an entry swapped for a hard link to
+// a file elsewhere is not touched (the portable back end narrows that to a short
+// window and an owner-only mode; its file says so). The walk holds one directory
+// open at a time and climbs back through "..", checked against the identity seen on
+// the way down, so the depth of the tree costs memory for names but no descriptors.
 #include "tempdir/remove_tree.hpp"
 
 #include <dirent.h>
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/owner_access.hpp"
 #include "posix/posix.hpp"
 #include "tempdir/temp_dir.hpp"
 
@@ -74,31 +77,19 @@ std::error_code make_accessible(int fd) {
     return {};
 }
 
-// Opens the directory `name` below `parent` for listing. One its owner may not
-// read or search is first opened as a bare path (still no-follow, and refused
-// unless a directory) and its mode changed through that descriptor.
+// Opens the directory `name` below `parent` for listing; one its owner may not read
+// or search is first made accessible, without following a link in its place.
 int open_directory(int parent, const char* name) {
     int fd = openat(parent, name, directory_flags);
     if (fd >= 0 || errno != EACCES) {
         return fd;
     }
-    UniqueFd bare(openat(parent, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!bare) {
+    posix::SystemResult<UniqueFd> opened = platform::open_directory_with_owner_access(parent, name);
+    if (!opened) {
+        errno = opened.error().code.value();
         return -1;
     }
-    struct stat info {};
-    if (fstat(bare.get(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        errno = ENOTDIR;
-        return -1;
-    }
-    // fchmod refuses O_PATH descriptors; the descriptor's own /proc entry names
-    // exactly the inode it holds, never whatever the name points at by now.
-    const std::string self = "/proc/self/fd/" + std::to_string(bare.get());
-    if (chmod(self.c_str(), (info.st_mode & 07777) | owner_all) != 0) {
-        errno = EACCES;
-        return -1;
-    }
-    return openat(bare.get(), ".", directory_flags);
+    return opened->release();
 }
 
 struct Listing {

@@ -1,0 +1,24 @@
+// Descriptor-table operations that systems offer in different shapes.
+#pragma once
+
+#include "posix/posix.hpp"
+#include "posix/system_result.hpp"
+
+namespace platform {
+
+// The two ends of a pipe, each close-on-exec.
+struct Pipe {
+    posix::UniqueFd read;
+    posix::UniqueFd write;
+};
+
+// A new pipe whose ends no program started later inherits. A back end may create
+// the ends before it marks them; a caller that spawns from other threads keeps
+// those spawns out of this call (the process layer's spawn lock, held exclusively).
+posix::SystemResult<Pipe> open_cloexec_pipe();
+
+// Closes every descriptor from `first` upwards, ignoring failures. Async-signal-
+// safe, for a forked child that has not yet exec'd or that runs on without exec.
+void close_descriptors_from(int first) noexcept;
+
+}  // namespace platform

@@ -1,0 +1,22 @@
+// Shared by the back ends of spawn_actions.hpp: the error number a posix_spawn
+// planning call returns, as the platform layer's result.
+#pragma once
+
+#include <system_error>
+
+#include "posix/system_result.hpp"
+
+namespace platform::detail {
+
+inline posix::SystemResult<void> planned(int error_number, const char* operation) {
+    if (error_number == 0) {
+        return {};
+    }
+    return posix::SystemError{std::error_code(error_number, std::system_category()), operation,
+                              {}};
+}
+
+inline constexpr const char* plan_closing = "plan closing the inherited descriptors of a child";
+inline constexpr const char* plan_directory = "plan the working directory of a child";
+
+}  // namespace platform::detail
