@@ -16,7 +16,10 @@ namespace platform {
 // Plans that the child starts with no descriptor above standard error but those
 // the plan itself opens or duplicates, whatever this process holds open without
 // close-on-exec at the time. The standard streams stay as the rest of the plan
-// leaves them. A back end may set flags on `attributes`, keeping those already set.
+// leaves them. Add it after the actions that set up the standard streams, and no
+// action after it that reads a descriptor above standard error (a back end may
+// close them at this point of the plan). A back end may set flags on `attributes`,
+// keeping those already set, so set the attributes' flags before this call.
 posix::SystemResult<void> close_inherited_descriptors(posix::SpawnFileActions& actions,
                                                       posix::SpawnAttributes& attributes);
 

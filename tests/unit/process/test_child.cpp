@@ -1,9 +1,11 @@
 // A child for the runner's tests; argv[1] picks what it does.
-#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <spawn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -103,20 +105,17 @@ int print_environment() {
     return 0;
 }
 
-// The descriptors open in this process, but for the one the listing itself uses.
+// The descriptors open in this process, found by asking for each one's flags.
 int list_descriptors() {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    const rlim_t end = std::min<rlim_t>(limit.rlim_cur, 65536);
     std::string list;
-    DIR* dir = opendir("/proc/self/fd");
-    if (dir == nullptr) {
-        return 94;
-    }
-    while (const dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != ".." && std::stoi(name) != dirfd(dir)) {
-            list += (list.empty() ? "" : ",") + name;
+    for (rlim_t fd = 0; fd < end; ++fd) {
+        if (fcntl(static_cast<int>(fd), F_GETFD) >= 0) {
+            list += (list.empty() ? "" : ",") + std::to_string(fd);
         }
     }
-    closedir(dir);
     std::cout << list;
     return 0;
 }
