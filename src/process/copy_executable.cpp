@@ -7,12 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
 
+#include "platform/file_copy.hpp"
 #include "posix/posix.hpp"
 #include "process/child.hpp"
 
@@ -22,46 +22,6 @@ namespace {
 
 using posix::last_error;
 
-std::error_code copy_by_reading(int from, int to) {
-    std::array<char, 64 * 1024> buffer;
-    for (;;) {
-        ssize_t count = read(from, buffer.data(), buffer.size());
-        if (count == 0) {
-            return {};
-        }
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return last_error();
-        }
-        for (ssize_t written = 0; written < count;) {
-            ssize_t step = write(to, buffer.data() + written, static_cast<size_t>(count - written));
-            if (step < 0 && errno != EINTR) {
-                return last_error();
-            }
-            written += step > 0 ? step : 0;
-        }
-    }
-}
-
-std::error_code copy_bytes(int from, int to) {
-    for (;;) {
-        ssize_t count = copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
-        if (count == 0) {
-            return {};
-        }
-        if (count > 0 || errno == EINTR) {
-            continue;
-        }
-        // Not offered between these files; both offsets are where the kernel left them.
-        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
-            return copy_by_reading(from, to);
-        }
-        return last_error();
-    }
-}
-
 // Writes the copy; no child can be spawned while the written file is open.
 std::error_code write_copy(int from, mode_t permissions, std::string& temporary) {
     std::unique_lock lock(detail::spawn_lock());
@@ -70,7 +30,10 @@ std::error_code write_copy(int from, mode_t permissions, std::string& temporary)
         temporary.clear();
         return last_error();
     }
-    std::error_code ec = copy_bytes(from, to.get());
+    std::error_code ec;
+    if (posix::SystemResult<void> copied = platform::copy_file_contents(from, to.get()); !copied) {
+        ec = copied.error().code;
+    }
     if (!ec && fchmod(to.get(), permissions) != 0) {
         ec = last_error();
     }
