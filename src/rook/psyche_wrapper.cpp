@@ -75,11 +75,14 @@ std::optional<ProcessHandle> running_wrapper_of(const std::filesystem::path& roo
     return std::move(process).value();
 }
 
-bool await_wrapper_identity(const ProcessHandle& process, std::string_view id,
+bool await_wrapper_identity(ProcessHandle& process, std::string_view id,
                             std::chrono::milliseconds limit) {
     const auto deadline = Clock::now() + limit;
+    const auto is_this_wrapper = [id](const std::vector<std::string>& command_line) {
+        return is_wrapper_command_line(command_line, id);
+    };
     while (!process.has_ended()) {
-        if (is_wrapper_command_line(command_line_of(process.pid()), id)) {
+        if (process.confirm(is_this_wrapper)) {
             return true;
         }
         if (Clock::now() >= deadline) {
