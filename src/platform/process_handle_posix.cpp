@@ -69,6 +69,7 @@ posix::SystemResult<ProcessHandle> ProcessHandle::open(pid_t pid) {
 
 bool ProcessHandle::confirm(const CommandLineCheck& is_meant) {
     std::optional<std::vector<std::string>> seen = command_line(pid_);
+    // The state only once the argument vector is the one meant: each look starts ps.
     if (!seen || seen->empty() || !is_meant(*seen) || is_zombie(pid_) != false) {
         return false;
     }

@@ -81,16 +81,14 @@ bool await_wrapper_identity(ProcessHandle& process, std::string_view id,
     const auto is_this_wrapper = [id](const std::vector<std::string>& command_line) {
         return is_wrapper_command_line(command_line, id);
     };
-    while (!process.has_ended()) {
-        if (process.confirm(is_this_wrapper)) {
-            return true;
-        }
-        if (Clock::now() >= deadline) {
+    // Looked at first: a loop that shows itself counts even when the look was slow.
+    while (!process.confirm(is_this_wrapper)) {
+        if (process.has_ended() || Clock::now() >= deadline) {
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    return false;
+    return true;
 }
 
 bool end_process(const ProcessHandle& process, EndLimits limits) {
