@@ -9,6 +9,7 @@
 
 #include "platform/process_handle.hpp"
 #include "spawned_process.hpp"
+#include "support/support.hpp"
 
 namespace {
 
@@ -61,8 +62,10 @@ TEST(ProcessHandle, ConfirmsOnlyTheCommandLineMeant) {
     auto handle = ProcessHandle::open(sleeper.pid());
     ASSERT_TRUE(handle) << handle.error().message();
     const std::vector<std::string> expected{"/bin/sleep", "30"};
-    EXPECT_FALSE(handle->confirm([](const auto& seen) { return seen.empty(); }));
-    EXPECT_TRUE(handle->confirm([&](const auto& seen) { return seen == expected; }));
+    // Until exec has laid out the new program's arguments, Linux shows none.
+    ASSERT_TRUE(support::eventually(
+        [&] { return handle->confirm([&](const auto& seen) { return seen == expected; }); }));
+    EXPECT_FALSE(handle->confirm([&](const auto& seen) { return seen != expected; }));
     ASSERT_TRUE(handle->signal(SIGKILL));
     EXPECT_TRUE(handle->ended_within(10s));
     EXPECT_FALSE(handle->confirm([&](const auto& seen) { return seen == expected; }))
