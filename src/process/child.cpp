@@ -15,7 +15,6 @@
 
 #include "platform/descriptors.hpp"
 #include "platform/spawn_actions.hpp"
-#include "posix/process_handle.hpp"
 
 namespace process::detail {
 
@@ -156,6 +155,12 @@ int spawn_process(pid_t& pid, const Command& command, const ChildPipes& pipes) {
                        envp.data());
 }
 
+// Exclusive: a back end may need a moment before its descriptors are close-on-exec.
+posix::SystemResult<platform::ChildExit> watch_exit(pid_t pid) {
+    std::unique_lock lock(spawn_lock());
+    return platform::ChildExit::watch(pid);
+}
+
 }  // namespace
 
 // Process-wide on purpose: the descriptor table it guards is process-wide.
@@ -181,11 +186,11 @@ posix::SystemResult<Child> Child::spawn(const Command& command) {
         return refused(rc, "start");
     }
     Child child(pid, std::move(pipes.output.read), std::move(pipes.error.read));
-    posix::SystemResult<posix::UniqueFd> exit = posix::open_pidfd(pid);
+    posix::SystemResult<platform::ChildExit> exit = watch_exit(pid);
     if (!exit) {
         return exit.error();
     }
-    child.exit_ = std::move(exit).value();
+    child.exit_.emplace(std::move(exit).value());
     return child;
 }
 
@@ -212,6 +217,7 @@ int Child::reap() {
     if (pid_ <= 0) {
         return -1;
     }
+    exit_.reset();
     int status = 0;
     pid_t waited = -1;
     do {

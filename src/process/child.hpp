@@ -1,15 +1,17 @@
 // A child started with posix_spawn in a process group of its own, with an empty
 // standard input and its output and error going to pipes whose read ends (non-
-// blocking) the owner keeps, plus a pidfd that becomes readable when the child ends.
+// blocking) the owner keeps, plus a handle that becomes readable when the child ends.
 // Releasing an owner whose child was not reaped kills the group and reaps the child,
 // so no path leaves the child behind.
 #pragma once
 
 #include <sys/types.h>
 
+#include <optional>
 #include <shared_mutex>
 #include <utility>
 
+#include "platform/child_exit.hpp"
 #include "posix/posix.hpp"
 #include "process/process.hpp"
 
@@ -31,7 +33,8 @@ public:
 
     int output_fd() const { return output_.get(); }
     int error_fd() const { return error_.get(); }
-    int exit_fd() const { return exit_.get(); }
+    // Readable once the child has ended; -1 once reaped.
+    int exit_fd() const { return exit_ ? exit_->ready_fd() : -1; }
     // The child's id, which is also its group's; -1 once reaped.
     pid_t pid() const { return pid_; }
 
@@ -40,6 +43,7 @@ public:
     void kill_group() const;
 
     // Waits for the child to end: its exit code, or -1 when it was ended by a signal.
+    // The watch on its end is released first, as it must be before the reaping.
     int reap();
 
 private:
@@ -49,7 +53,7 @@ private:
     pid_t pid_;
     posix::UniqueFd output_;
     posix::UniqueFd error_;
-    posix::UniqueFd exit_;
+    std::optional<platform::ChildExit> exit_;
 };
 
 }  // namespace process::detail

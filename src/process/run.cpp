@@ -1,14 +1,16 @@
 #include "process/run.hpp"
 
-#include <sys/eventfd.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
 
+#include "platform/wake_event.hpp"
 #include "process/capture.hpp"
 #include "process/child.hpp"
 #include "text/utf8.hpp"
@@ -49,32 +51,49 @@ detail::Deadline deadline_for(const Command& command) {
     return std::chrono::steady_clock::now() + limit;
 }
 
-// A stop request arrives on another thread; an eventfd turns it into something the
-// capture loop can poll.
-struct StopEvent {
-    struct Signal {
-        int fd;
-        void operator()() const { eventfd_write(fd, 1); }
+// A stop request arrives on another thread; a wake event turns it into something
+// the capture loop can poll.
+class StopEvent {
+public:
+    explicit StopEvent(const std::stop_token& stop)
+        : event_(stop.stop_possible() ? made() : std::nullopt),
+          on_stop_(stop, Raise{event_ && *event_ ? &event_->value() : nullptr}) {}
+
+    // Why the event could not be made, when it could not.
+    const posix::SystemError* failure() const {
+        return event_ && !*event_ ? &event_->error() : nullptr;
+    }
+
+    // -1 when no stop can be requested.
+    int ready_fd() const { return event_ && *event_ ? event_->value().ready_fd() : -1; }
+
+private:
+    struct Raise {
+        const platform::WakeEvent* event;
+        void operator()() const {
+            if (event != nullptr) {
+                event->raise();
+            }
+        }
     };
 
-    explicit StopEvent(const std::stop_token& stop)
-        : fd(stop.stop_possible() ? eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK) : -1),
-          failed(stop.stop_possible() && !fd ? errno : 0),
-          on_stop(stop, Signal{fd.get()}) {}
+    // Exclusive: a back end may need a moment before its descriptors are close-on-exec.
+    static std::optional<posix::SystemResult<platform::WakeEvent>> made() {
+        std::unique_lock lock(detail::spawn_lock());
+        return platform::WakeEvent::create();
+    }
 
-    posix::UniqueFd fd;
-    int failed;
-    std::stop_callback<Signal> on_stop;
+    std::optional<posix::SystemResult<platform::WakeEvent>> event_;
+    std::stop_callback<Raise> on_stop_;
 };
 
 // The signal that ended the child, read without reaping it so that reaping stays
-// the child owner's part.
+// the child owner's part; the pid is still the child's until then.
 std::optional<int> ending_signal(const detail::Child& child) {
     siginfo_t info{};
     int rc = -1;
     do {
-        rc = waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(child.exit_fd()), &info,
-                    WEXITED | WNOWAIT);
+        rc = waitid(P_PID, static_cast<id_t>(child.pid()), &info, WEXITED | WNOWAIT);
     } while (rc < 0 && errno == EINTR);
     if (rc != 0 || (info.si_code != CLD_KILLED && info.si_code != CLD_DUMPED)) {
         return std::nullopt;
@@ -104,9 +123,10 @@ posix::SystemResult<RunResult> run(const Command& command, std::stop_token stop,
     if (stop.stop_requested()) {
         return interrupted(command);
     }
-    StopEvent stop_event(stop);
-    if (stop_event.failed != 0) {
-        return system_error(stop_event.failed, "watch for a stop request while running", command);
+    const StopEvent stop_event(stop);
+    if (const posix::SystemError* failure = stop_event.failure()) {
+        return system_error(failure->code.value(), "watch for a stop request while running",
+                            command);
     }
     const auto start = std::chrono::steady_clock::now();
     posix::SystemResult<detail::Child> started = detail::Child::spawn(command);
@@ -115,7 +135,8 @@ posix::SystemResult<RunResult> run(const Command& command, std::stop_token stop,
     }
     detail::Child& child = started.value();
     auto group = std::make_shared<ProcessGroup>(child.pid(), registry);
-    detail::Captured captured = detail::capture(child, deadline_for(command), stop_event.fd.get());
+    detail::Captured captured =
+        detail::capture(child, deadline_for(command), stop_event.ready_fd());
     const bool ended_by_itself = !captured.interrupted && !captured.timed_out &&
                                  captured.error_number == 0;
     if (!ended_by_itself) {

@@ -75,19 +75,20 @@ std::optional<ProcessHandle> running_wrapper_of(const std::filesystem::path& roo
     return std::move(process).value();
 }
 
-bool await_wrapper_identity(const ProcessHandle& process, std::string_view id,
+bool await_wrapper_identity(ProcessHandle& process, std::string_view id,
                             std::chrono::milliseconds limit) {
     const auto deadline = Clock::now() + limit;
-    while (!process.has_ended()) {
-        if (is_wrapper_command_line(command_line_of(process.pid()), id)) {
-            return true;
-        }
-        if (Clock::now() >= deadline) {
+    const auto is_this_wrapper = [id](const std::vector<std::string>& command_line) {
+        return is_wrapper_command_line(command_line, id);
+    };
+    // Looked at first: a loop that shows itself counts even when the look was slow.
+    while (!process.confirm(is_this_wrapper)) {
+        if (process.has_ended() || Clock::now() >= deadline) {
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    return false;
+    return true;
 }
 
 bool end_process(const ProcessHandle& process, EndLimits limits) {

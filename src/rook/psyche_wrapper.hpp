@@ -18,12 +18,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/process_handle.hpp"
 #include "rook/invocation.hpp"
-#include "posix/process_handle.hpp"
 
 namespace rook {
 
-using posix::ProcessHandle;
+using platform::ProcessHandle;
 
 inline constexpr std::string_view psyche_wrapper_command = "_psyche-wrapper";
 
@@ -50,9 +50,10 @@ std::optional<ProcessHandle> running_wrapper_of(const std::filesystem::path& roo
                                                 std::string_view id);
 
 // Waits until a just-started loop shows its own command line (the kernel lets the
-// starter go on before exec has finished laying out the arguments). False when it
-// ended instead or `limit` passed.
-bool await_wrapper_identity(const ProcessHandle& process, std::string_view id,
+// starter go on before exec has finished laying out the arguments), and confirms it
+// as what later signals through `process` check. False when it ended instead or
+// `limit` passed.
+bool await_wrapper_identity(ProcessHandle& process, std::string_view id,
                             std::chrono::milliseconds limit);
 
 struct EndLimits {

@@ -11,7 +11,6 @@
 #include <sstream>
 #include <string>
 
-#include "posix/process_handle.hpp"
 #include "rook/bounded_json.hpp"
 #include "rook/file_io.hpp"
 #include "rook/handoff_target.hpp"
@@ -32,24 +31,6 @@ mode_t mode_of(const fs::path& path) {
     struct stat status {};
     EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
     return status.st_mode & 07777;
-}
-
-// A process that ended and was reaped: its pid is free for anyone to take.
-TEST(ProcessHandle, NeverSignalsAfterTheProcessWasReaped) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::pause();
-        ::_exit(0);
-    }
-    const posix::SystemResult<posix::ProcessHandle> handle = posix::ProcessHandle::open(child);
-    ASSERT_TRUE(handle);
-    EXPECT_FALSE(handle->has_ended());
-    ASSERT_TRUE(handle->signal(SIGTERM));
-    EXPECT_TRUE(handle->ended_within(5s));
-    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
-    EXPECT_FALSE(handle->signal(SIGKILL));
-    EXPECT_TRUE(handle->has_ended());
 }
 
 class PlantedLink : public testing::Test {

@@ -1,0 +1,67 @@
+// A program started by a platform test, as a child of the test: killed and reaped
+// with the object, unless the test reaped it itself.
+#pragma once
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "posix/posix.hpp"
+
+namespace platform_test {
+
+class SpawnedProcess {
+public:
+    explicit SpawnedProcess(const std::vector<std::string>& argv) {
+        const posix::ExecBlock block(argv);
+        const posix::ExecBlock environment(std::vector<std::string>{});
+        if (posix_spawn(&pid_, argv.front().c_str(), nullptr, nullptr, block.data(),
+                        environment.data()) != 0) {
+            throw std::runtime_error("cannot start " + argv.front());
+        }
+    }
+    SpawnedProcess(const SpawnedProcess&) = delete;
+    SpawnedProcess& operator=(const SpawnedProcess&) = delete;
+    ~SpawnedProcess() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            reap_now();
+        }
+    }
+
+    pid_t pid() const { return pid_; }
+
+    // Its wait status when it had already ended and not been reaped; absent when it
+    // was still running (it is reaped either way).
+    std::optional<int> reap_if_ended() {
+        int status = 0;
+        const pid_t reaped = ::waitpid(pid_, &status, WNOHANG);
+        if (reaped != pid_) {
+            return std::nullopt;
+        }
+        pid_ = -1;
+        return status;
+    }
+
+    // Waits for it and reaps it; its pid is free for others from then on.
+    void reap_now() {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// A shell that waits until `file` exists, then runs `then` (an exec or an exit).
+inline std::vector<std::string> wait_for_file(const std::string& file, const std::string& then) {
+    return {"/bin/sh", "-c", "while [ ! -e '" + file + "' ]; do sleep 0.01; done; " + then};
+}
+
+}  // namespace platform_test
