@@ -1,17 +1,22 @@
 // A child for the runner's tests; argv[1] picks what it does.
-#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+
+#include "platform/executable_path.hpp"
 
 extern char** environ;
 
@@ -50,10 +55,13 @@ int write_streams(bool output_first, std::size_t size) {
 
 // A grandchild in the same group that keeps both pipes open and sleeps.
 int leave_grandchild(char** argv) {
+    const char* search_path = std::getenv("PATH");
+    const std::optional<std::filesystem::path> self = platform::running_executable(
+        argv[0], search_path != nullptr ? std::optional<std::string>(search_path) : std::nullopt);
     char hold[] = "hold";
     char* child_argv[] = {argv[0], hold, nullptr};
     pid_t pid = 0;
-    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, child_argv, environ) != 0) {
+    if (!self || posix_spawn(&pid, self->c_str(), nullptr, nullptr, child_argv, environ) != 0) {
         return 91;
     }
     write_all(1, std::to_string(pid));
@@ -103,20 +111,20 @@ int print_environment() {
     return 0;
 }
 
-// The descriptors open in this process, but for the one the listing itself uses.
+// The descriptors open in this process: every number below the limit on open
+// descriptors that names one. The walk stops at 65536, far above any descriptor the
+// tests open, so that a limit of millions costs nothing.
 int list_descriptors() {
-    std::string list;
-    DIR* dir = opendir("/proc/self/fd");
-    if (dir == nullptr) {
+    const long limit = std::min(sysconf(_SC_OPEN_MAX), 65536L);
+    if (limit <= 0) {
         return 94;
     }
-    while (const dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != ".." && std::stoi(name) != dirfd(dir)) {
-            list += (list.empty() ? "" : ",") + name;
+    std::string list;
+    for (long fd = 0; fd < limit; ++fd) {
+        if (fcntl(static_cast<int>(fd), F_GETFD) != -1) {
+            list += (list.empty() ? "" : ",") + std::to_string(fd);
         }
     }
-    closedir(dir);
     std::cout << list;
     return 0;
 }
