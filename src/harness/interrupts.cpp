@@ -2,28 +2,31 @@
 
 #include <unistd.h>
 
-#include <cerrno>
+#include <array>
+#include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <string>
+#include <vector>
 
 #include "harness/wording.hpp"
+#include "platform/signal_wait.hpp"
 
 namespace harness {
 namespace {
 
+constexpr std::array<int, 4> interrupt_signal_numbers{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
 sigset_t interrupt_signals() {
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGHUP);
-    sigaddset(&set, SIGQUIT);
+    for (int signal_number : interrupt_signal_numbers) {
+        sigaddset(&set, signal_number);
+    }
     return set;
 }
 
 // How often the watcher looks up from waiting to see whether the run has ended.
-constexpr timespec watch_tick{0, 20'000'000};
+constexpr std::chrono::milliseconds watch_tick{20};
 
 [[noreturn]] void end_process_now(int signal_number) {
     std::string note = "\nsecond " + signal_name(signal_number) +
@@ -40,15 +43,17 @@ BlockedInterrupts::BlockedInterrupts() {
 }
 
 BlockedInterrupts::~BlockedInterrupts() {
-    sigset_t pending_here;
-    sigemptyset(&pending_here);
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    std::vector<int> blocked_here;
+    for (int signal_number : interrupt_signal_numbers) {
         if (sigismember(&previous_, signal_number) == 0) {
-            sigaddset(&pending_here, signal_number);
+            blocked_here.push_back(signal_number);
         }
     }
-    constexpr timespec no_wait{0, 0};
-    while (sigtimedwait(&pending_here, nullptr, &no_wait) > 0) {
+    for (;;) {
+        const auto taken = platform::take_pending_signal(blocked_here);
+        if (!taken || !taken->has_value()) {
+            break;
+        }
     }
     pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
@@ -72,12 +77,12 @@ void InterruptWatcher::stop() {
 }
 
 void InterruptWatcher::watch(std::stop_token stop, std::stop_source on_interrupt) {
-    sigset_t set = interrupt_signals();
     while (!stop.stop_requested()) {
-        int signal_number = sigtimedwait(&set, nullptr, &watch_tick);
-        if (signal_number <= 0) {
+        const auto taken = platform::take_signal(interrupt_signal_numbers, watch_tick);
+        if (!taken || !taken->has_value()) {
             continue;
         }
+        int signal_number = **taken;
         int earlier = 0;
         if (!received_.compare_exchange_strong(earlier, signal_number)) {
             end_process_now(signal_number);

@@ -1,6 +1,6 @@
 // Interruption of a run by SIGINT, SIGTERM, SIGHUP or SIGQUIT without signal handlers: the signals
-// are blocked in every thread of the run and a dedicated thread takes them with
-// sigtimedwait, so that all clean-up happens in ordinary code.
+// are blocked in every thread of the run and a dedicated thread takes them
+// (platform/signal_wait.hpp), so that all clean-up happens in ordinary code.
 #pragma once
 
 #include <signal.h>

@@ -2,9 +2,9 @@
 // answer may be unknown: callers that would act on a process treat unknown as "not
 // the one meant".
 //
-// Back ends: Linux reads /proc/<pid>. The portable one asks ps(1), started directly
-// (no shell) with a fixed argument vector and environment and a bounded wait; ps
-// shows the argument vector as words joined by spaces, so an argument that itself
+// Back ends: each says where it learns them. The portable one asks ps(1), started
+// directly (no shell) with a fixed argument vector and environment and a bounded wait;
+// ps shows the argument vector as words joined by spaces, so an argument that itself
 // holds a space reads as several.
 #pragma once
 
@@ -22,5 +22,9 @@ std::optional<bool> is_zombie(pid_t pid);
 
 // Its argument vector; absent when unknown.
 std::optional<std::vector<std::string>> command_line(pid_t pid);
+
+// The process that is its parent now (after an adoption, the one that adopted it);
+// absent when unknown.
+std::optional<pid_t> parent_of(pid_t pid);
 
 }  // namespace platform

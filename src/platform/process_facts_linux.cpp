@@ -1,7 +1,11 @@
+// The kernel shows each process under /proc/<pid>.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "platform/process_facts.hpp"
@@ -27,19 +31,43 @@ std::optional<std::string> read_proc_entry(pid_t pid, std::string_view name) {
     return std::move(content).value();
 }
 
-}  // namespace
-
-// The state letter follows the parenthesised command name, which may itself hold ')'.
-std::optional<bool> is_zombie(pid_t pid) {
-    const std::optional<std::string> stat = read_proc_entry(pid, "stat");
-    if (!stat) {
+// The decimal number at the start of `text`.
+std::optional<pid_t> parse_pid(std::string_view text) {
+    pid_t pid = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), pid);
+    if (error != std::errc() || pid < 0) {
         return std::nullopt;
     }
-    const std::size_t name_end = stat->rfind(')');
+    return pid;
+}
+
+// The fields of /proc/<pid>/stat after the parenthesised command name, which may
+// itself hold ')': "S PPID ...", the state letter first.
+std::optional<std::string> stat_after_name(pid_t pid) {
+    const std::optional<std::string> stat = read_proc_entry(pid, "stat");
+    const std::size_t name_end = stat ? stat->rfind(')') : std::string::npos;
     if (name_end == std::string::npos || name_end + 2 >= stat->size()) {
         return std::nullopt;
     }
-    return (*stat)[name_end + 2] == 'Z';
+    return stat->substr(name_end + 2);
+}
+
+}  // namespace
+
+std::optional<bool> is_zombie(pid_t pid) {
+    const std::optional<std::string> fields = stat_after_name(pid);
+    if (!fields) {
+        return std::nullopt;
+    }
+    return fields->front() == 'Z';
+}
+
+std::optional<pid_t> parent_of(pid_t pid) {
+    const std::optional<std::string> fields = stat_after_name(pid);
+    if (!fields) {
+        return std::nullopt;
+    }
+    return parse_pid(std::string_view(*fields).substr(std::min<std::size_t>(2, fields->size())));
 }
 
 std::optional<std::vector<std::string>> command_line(pid_t pid) {

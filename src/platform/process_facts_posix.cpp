@@ -5,10 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cerrno>
 #include <chrono>
 #include <string_view>
+#include <system_error>
 
 #include "platform/process_facts.hpp"
 #include "posix/posix.hpp"
@@ -157,6 +160,22 @@ std::optional<bool> is_zombie(pid_t pid) {
         return std::nullopt;
     }
     return (*state)[letter] == 'Z';
+}
+
+std::optional<pid_t> parent_of(pid_t pid) {
+    std::optional<std::string> parent = ps_column(pid, "ppid");
+    if (!parent) {
+        return std::nullopt;
+    }
+    const std::string_view digits =
+        std::string_view(*parent).substr(std::min(parent->find_first_not_of(' '), parent->size()));
+    pid_t parent_pid = -1;
+    const auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), parent_pid);
+    if (error != std::errc() || end != digits.data() + digits.size() || parent_pid < 0) {
+        return std::nullopt;
+    }
+    return parent_pid;
 }
 
 std::optional<std::vector<std::string>> command_line(pid_t pid) {

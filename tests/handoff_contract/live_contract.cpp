@@ -8,10 +8,13 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <initializer_list>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +31,7 @@
 #include "handoff_integration/sandbox.hpp"
 #include "harness/assertions.hpp"
 #include "harness/case_context.hpp"
+#include "platform/process_facts.hpp"
 #include "process/process.hpp"
 #include "process/process_group.hpp"
 #include "support/support.hpp"
@@ -69,13 +73,28 @@ long recorded_loop(const fs::path& perch, const std::string& context) {
     return record.at("wrapper_pid").get<long>();
 }
 
-// Still running as this agent's loop: neither gone nor an unreaped zombie (whose
-// command line reads empty), and not a later process that reused the pid.
+// Still running, neither gone nor an unreaped zombie, with each of `words` in some
+// argument: a later process that reused the pid shows other arguments.
+bool runs_with(long pid, std::initializer_list<std::string_view> words) {
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) {
+        return false;
+    }
+    const auto args = platform::command_line(static_cast<pid_t>(pid));
+    if (!args) {
+        return false;
+    }
+    for (const std::string_view word : words) {
+        if (std::none_of(args->begin(), args->end(),
+                         [word](const std::string& arg) { return support::contains(arg, word); })) {
+            return false;
+        }
+    }
+    return platform::is_zombie(static_cast<pid_t>(pid)) == false;
+}
+
+// Still running as this agent's loop.
 bool loop_runs(long pid, std::string_view agent_id) {
-    const std::string command_line =
-        support::read_file("/proc/" + std::to_string(pid) + "/cmdline");
-    return support::contains(command_line, "_psyche-wrapper") &&
-           support::contains(command_line, agent_id);
+    return runs_with(pid, {"_psyche-wrapper", agent_id});
 }
 
 // Passes every group a run starts on to the case's own registry, keeping the first:
@@ -219,13 +238,8 @@ public:
     // Its pid (it leads a group of its own); 0 before it starts.
     pid_t pid() const { return pid_.load(); }
 
-    // Alive: neither gone nor an unreaped zombie, whose command line reads empty.
-    bool runs() const {
-        const pid_t pid = pid_.load();
-        return pid != 0 &&
-               support::contains(support::read_file("/proc/" + std::to_string(pid) + "/cmdline"),
-                                 "sleep");
-    }
+    // Alive as the program it was started as.
+    bool runs() const { return runs_with(pid_.load(), {"sleep"}); }
 
     void group_started(pid_t group) override { pid_.store(group); }
     void group_ended(pid_t) override {}

@@ -3,11 +3,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
-#include <system_error>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/executable_path.hpp"
 #include "probe_contract.hpp"
 
 namespace {
@@ -30,12 +31,14 @@ nlohmann::json describe_run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) {
+    const char* search_path = std::getenv("PATH");
+    const std::optional<std::filesystem::path> self = platform::running_executable(
+        argc > 0 ? argv[0] : "",
+        search_path != nullptr ? std::optional<std::string>(search_path) : std::nullopt);
+    if (!self) {
         return EXIT_FAILURE;
     }
-    std::ofstream record(self.parent_path() / contract_probe::record_file_name, std::ios::app);
+    std::ofstream record(self->parent_path() / contract_probe::record_file_name, std::ios::app);
     record << describe_run(argc, argv).dump(-1, ' ', false,
                                             nlohmann::json::error_handler_t::replace)
            << '\n';

@@ -1,7 +1,8 @@
 // What the probe and the cases that stage it agree on. The probe stands in for the
 // newer rook.exe a trampoline hands over to: every run appends one line of JSON to
-// a record file beside its own file (found through /proc/self/exe, so nothing is
-// asked of whoever starts it) and ends with a fixed exit code.
+// a record file beside its own file (found as platform/executable_path.hpp finds the
+// running program, so nothing more is asked of whoever starts it) and ends with a
+// fixed exit code.
 //   {"argv":["...",...],"env":{"BIX_TRAMPOLINE_GUARD":"1"|null,...}}
 #pragma once
 

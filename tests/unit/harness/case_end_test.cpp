@@ -4,8 +4,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "harness/assertions.hpp"
 #include "harness/case_context.hpp"
 #include "harness/runner.hpp"
+#include "platform/process_facts.hpp"
 #include "process/process.hpp"
 #include "support/support.hpp"
 
@@ -31,11 +30,7 @@ bool gone(pid_t pid) {
     if (kill(pid, 0) != 0 && errno == ESRCH) {
         return true;
     }
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::size_t after_name = text.rfind(')');
-    return after_name != std::string::npos && after_name + 2 < text.size() &&
-           text[after_name + 2] == 'Z';
+    return platform::is_zombie(pid) == true;
 }
 
 // The helper left in the group, as the case saw it: its pid, and whether it was

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/process_facts.hpp"
 #include "posix/posix.hpp"
 #include "support/support.hpp"
+#include "tempdir/temp_dir.hpp"
 
 namespace {
 
@@ -79,6 +81,47 @@ TEST(IsZombie, TellsARunningProcessFromAnUnreapedEndedOne) {
 
 TEST(IsZombie, IsUnknownForNoProcess) {
     EXPECT_FALSE(platform::is_zombie(INT_MAX).has_value());
+}
+
+struct ProgramName {
+    const char* name;
+    const char* file_name;
+};
+
+// A program name may look like the fields that the system lists after it.
+class NamedSleeper : public testing::TestWithParam<ProgramName> {
+protected:
+    void SetUp() override {
+        auto created = tempdir::TempDir::create("process-facts-");
+        ASSERT_TRUE(created);
+        dir_.emplace(std::move(created).value());
+        program_ = dir_->path() / GetParam().file_name;
+        std::filesystem::copy_file("/bin/sleep", program_);
+    }
+
+    std::optional<tempdir::TempDir> dir_;
+    std::filesystem::path program_;
+};
+
+TEST_P(NamedSleeper, IsARunningChildOfThisProcess) {
+    const Child sleeper({program_.string(), "30"});
+    EXPECT_EQ(platform::parent_of(sleeper.pid()), ::getpid());
+    EXPECT_EQ(platform::is_zombie(sleeper.pid()), false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NamedSleeper,
+                         testing::Values(ProgramName{"plain", "sleeper"},
+                                         ProgramName{"like_later_fields", "x) Z 1 (y"}),
+                         [](const testing::TestParamInfo<ProgramName>& info) {
+                             return info.param.name;
+                         });
+
+TEST(ParentOf, OfThisProcessIsItsParent) {
+    EXPECT_EQ(platform::parent_of(::getpid()), ::getppid());
+}
+
+TEST(ParentOf, IsUnknownForNoProcess) {
+    EXPECT_FALSE(platform::parent_of(INT_MAX).has_value());
 }
 
 }  // namespace

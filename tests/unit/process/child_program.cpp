@@ -1,9 +1,12 @@
 #include "child_program.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <cerrno>
 #include <fstream>
 
+#include "platform/process_facts.hpp"
 #include "support/support.hpp"
 
 namespace process_test {
@@ -12,15 +15,9 @@ namespace {
 
 constexpr auto safety_limit = std::chrono::seconds(60);
 
-// The state letter of /proc/<pid>/stat; '\0' when there is no such process.
-char process_state(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    std::size_t end_of_name = line.rfind(')');
-    return end_of_name == std::string::npos || end_of_name + 2 >= line.size()
-               ? '\0'
-               : line[end_of_name + 2];
+// No such process, or one that has ended and waits to be collected.
+bool has_ended(pid_t pid) {
+    return (::kill(pid, 0) != 0 && errno == ESRCH) || platform::is_zombie(pid) == true;
 }
 
 }  // namespace
@@ -49,10 +46,7 @@ tempdir::TempDir make_temp_dir() {
 
 bool ends_within(pid_t pid, std::chrono::seconds bound) {
     return support::eventually(
-        [pid] {
-            char state = process_state(pid);
-            return state == '\0' || state == 'Z';
-        },
+        [pid] { return has_ended(pid); },
         bound);
 }
 

@@ -1,6 +1,5 @@
 // A child for the runner's tests; argv[1] picks what it does.
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <signal.h>
 #include <spawn.h>
 #include <unistd.h>
@@ -9,11 +8,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+
+#include "platform/executable_path.hpp"
 
 extern char** environ;
 
@@ -52,10 +55,13 @@ int write_streams(bool output_first, std::size_t size) {
 
 // A grandchild in the same group that keeps both pipes open and sleeps.
 int leave_grandchild(char** argv) {
+    const char* search_path = std::getenv("PATH");
+    const std::optional<std::filesystem::path> self = platform::running_executable(
+        argv[0], search_path != nullptr ? std::optional<std::string>(search_path) : std::nullopt);
     char hold[] = "hold";
     char* child_argv[] = {argv[0], hold, nullptr};
     pid_t pid = 0;
-    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, child_argv, environ) != 0) {
+    if (!self || posix_spawn(&pid, self->c_str(), nullptr, nullptr, child_argv, environ) != 0) {
         return 91;
     }
     write_all(1, std::to_string(pid));
@@ -105,14 +111,17 @@ int print_environment() {
     return 0;
 }
 
-// The descriptors open in this process, found by asking for each one's flags.
+// The descriptors open in this process: every number below the limit on open
+// descriptors that names one. The walk stops at 65536, far above any descriptor the
+// tests open, so that a limit of millions costs nothing.
 int list_descriptors() {
-    rlimit limit{};
-    getrlimit(RLIMIT_NOFILE, &limit);
-    const rlim_t end = std::min<rlim_t>(limit.rlim_cur, 65536);
+    const long limit = std::min(sysconf(_SC_OPEN_MAX), 65536L);
+    if (limit <= 0) {
+        return 94;
+    }
     std::string list;
-    for (rlim_t fd = 0; fd < end; ++fd) {
-        if (fcntl(static_cast<int>(fd), F_GETFD) >= 0) {
+    for (long fd = 0; fd < limit; ++fd) {
+        if (fcntl(static_cast<int>(fd), F_GETFD) != -1) {
             list += (list.empty() ? "" : ",") + std::to_string(fd);
         }
     }

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/process_facts.hpp"
 #include "rook/process_probe.hpp"
 #include "rook_sandbox.hpp"
 #include "support/support.hpp"
@@ -152,12 +153,6 @@ bool terminate_poll(pid_t pid) {
     return ::kill(pid, SIGTERM) == 0;
 }
 
-pid_t parent_of(pid_t pid) {
-    const std::string stat = rook_test::read_file("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t name_end = stat.rfind(')');
-    return name_end == std::string::npos ? -1 : std::stoi(stat.substr(name_end + 4));
-}
-
 TEST(PollHandoff, ChainRootPassesTerminationOnToItsChild) {
     const rook_test::Sandbox sandbox;
     sandbox.write_manifest_for(sandbox.stage_copy().parent_path());
@@ -167,7 +162,7 @@ TEST(PollHandoff, ChainRootPassesTerminationOnToItsChild) {
     const nlohmann::json info = nlohmann::json::parse(rook_test::read_file(perch / "info.json"));
     const pid_t child = info["pid"].get<pid_t>();
     // Only a relaying root may be signalled; anything else could be this test itself.
-    const bool relayed = terminate_poll(parent_of(child));
+    const bool relayed = terminate_poll(platform::parent_of(child).value_or(-1));
     if (!relayed) {
         terminate_poll(child);
     }
