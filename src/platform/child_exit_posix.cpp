@@ -1,18 +1,16 @@
 // A thread per child blocks in waitid() with WNOWAIT, which sees the end without
-// reaping, and then writes one byte into a pipe. The pipe's ends are made
-// close-on-exec after pipe() returns; the caller keeps other starts out of that
-// window (see the header).
-#include <fcntl.h>
+// reaping, and then writes one byte into a pipe (close-on-exec as descriptors.hpp
+// makes it; the caller keeps other starts out of that window, see the header).
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <string>
 #include <system_error>
 #include <thread>
 
 #include "platform/child_exit.hpp"
+#include "platform/descriptors.hpp"
 #include "posix/posix.hpp"
 
 namespace platform {
@@ -62,16 +60,11 @@ ChildExit::~ChildExit() = default;
 
 posix::SystemResult<ChildExit> ChildExit::watch(pid_t child) {
     const std::string operation = "watch for the end of process " + std::to_string(child);
-    std::array<int, 2> ends{};
-    if (::pipe(ends.data()) != 0) {
-        return posix::failed(operation);
+    posix::SystemResult<Pipe> ends = open_cloexec_pipe();
+    if (!ends) {
+        return posix::SystemError{ends.error().code, operation, {}};
     }
-    posix::UniqueFd readable(ends[0]);
-    posix::UniqueFd writable(ends[1]);
-    if (::fcntl(ends[0], F_SETFD, FD_CLOEXEC) != 0 || ::fcntl(ends[1], F_SETFD, FD_CLOEXEC) != 0) {
-        return posix::failed(operation);
-    }
-    auto watch = std::make_unique<Watch>(child, std::move(readable), std::move(writable));
+    auto watch = std::make_unique<Watch>(child, std::move(ends->read), std::move(ends->write));
     try {
         watch->start();
     } catch (const std::system_error& error) {

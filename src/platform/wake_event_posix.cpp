@@ -1,12 +1,12 @@
-// A pipe, non-blocking at both ends so that a raise never waits on a full pipe.
-// Both ends are made close-on-exec after pipe() returns; the caller keeps other
-// starts out of that window (see the header).
+// A pipe, non-blocking at both ends so that a raise never waits on a full pipe;
+// close-on-exec as descriptors.hpp makes it (the caller keeps other starts out of
+// that window, see the header).
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 
+#include "platform/descriptors.hpp"
 #include "platform/wake_event.hpp"
 #include "posix/posix.hpp"
 
@@ -22,10 +22,9 @@ public:
 
 namespace {
 
-bool set_flags(int fd) {
+bool set_non_blocking(int fd) {
     const int status = ::fcntl(fd, F_GETFL);
-    return status >= 0 && ::fcntl(fd, F_SETFL, status | O_NONBLOCK) == 0 &&
-           ::fcntl(fd, F_SETFD, FD_CLOEXEC) == 0;
+    return status >= 0 && ::fcntl(fd, F_SETFL, status | O_NONBLOCK) == 0;
 }
 
 }  // namespace
@@ -36,15 +35,14 @@ WakeEvent& WakeEvent::operator=(WakeEvent&&) noexcept = default;
 WakeEvent::~WakeEvent() = default;
 
 posix::SystemResult<WakeEvent> WakeEvent::create() {
-    std::array<int, 2> ends{};
-    if (::pipe(ends.data()) != 0) {
+    posix::SystemResult<Pipe> ends = open_cloexec_pipe();
+    if (!ends) {
+        return posix::SystemError{ends.error().code, "make a wake-up event", {}};
+    }
+    if (!set_non_blocking(ends->read.get()) || !set_non_blocking(ends->write.get())) {
         return posix::failed("make a wake-up event");
     }
-    auto made = std::make_unique<Ends>(posix::UniqueFd(ends[0]), posix::UniqueFd(ends[1]));
-    if (!set_flags(ends[0]) || !set_flags(ends[1])) {
-        return posix::failed("make a wake-up event");
-    }
-    return WakeEvent(std::move(made));
+    return WakeEvent(std::make_unique<Ends>(std::move(ends->read), std::move(ends->write)));
 }
 
 // A full pipe (EAGAIN) is readable already.
