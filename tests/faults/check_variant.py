@@ -35,6 +35,8 @@ from dataclasses import dataclass, field
 
 RUN_BOUND_SECONDS = 240
 HARNESS_FAILED = 101
+# How long a leftover of a run may take to end by itself before it counts.
+LINGER_SECONDS = 2
 NOTE_KINDS = {
     "uncaught": "no case catches this fault",
     "tolerated": "the suite must pass this variant",
@@ -213,6 +215,19 @@ def processes_mentioning(scratch):
     return found
 
 
+def lingering_processes(scratch):
+    """Processes that still mention the scratch directory once they had a moment to end.
+
+    A faulty variant's detached agent loop ends by itself when it sees its home gone,
+    but a loop that polls for that sees it only after its next look; the moment keeps
+    that look from counting as a process left running.
+    """
+    deadline = time.monotonic() + LINGER_SECONDS
+    while (found := processes_mentioning(scratch)) and time.monotonic() < deadline:
+        time.sleep(0.1)
+    return found
+
+
 def command_line_of(pid):
     try:
         with open(f"/proc/{pid}/cmdline", "rb") as source:
@@ -245,7 +260,7 @@ def run_checked(live, executable, harness_args):
     try:
         command = [executable, "--format", "json", "--color", "never", *harness_args]
         run = run_suite(live, command, scratch)
-        stragglers = processes_mentioning(scratch)
+        stragglers = lingering_processes(scratch)
         return run, leftover_problems(scratch, stragglers)
     finally:
         clean_up(scratch)
