@@ -33,6 +33,11 @@ import time
 from concurrent.futures import ThreadPoolExecutor
 from dataclasses import dataclass, field
 
+if sys.platform.startswith("linux"):
+    from process_scan_linux import processes_mentioning
+else:
+    from process_scan_posix import processes_mentioning
+
 RUN_BOUND_SECONDS = 240
 HARNESS_FAILED = 101
 # How long a leftover of a run may take to end by itself before it counts.
@@ -198,23 +203,6 @@ def verdict_problems(table, runs):
     return problems
 
 
-def processes_mentioning(scratch):
-    needle = os.fsencode(scratch)
-    found = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit() or int(entry) == os.getpid():
-            continue
-        for part in ("cmdline", "environ"):
-            try:
-                with open(f"/proc/{entry}/{part}", "rb") as source:
-                    if needle in source.read():
-                        found[int(entry)] = command_line_of(entry)
-                        break
-            except OSError:
-                continue
-    return found
-
-
 def lingering_processes(scratch):
     """Processes that still mention the scratch directory once they had a moment to end.
 
@@ -226,14 +214,6 @@ def lingering_processes(scratch):
     while (found := processes_mentioning(scratch)) and time.monotonic() < deadline:
         time.sleep(0.1)
     return found
-
-
-def command_line_of(pid):
-    try:
-        with open(f"/proc/{pid}/cmdline", "rb") as source:
-            return source.read().replace(b"\0", b" ").decode("utf-8", "replace").strip()
-    except OSError:
-        return "?"
 
 
 def leftover_problems(scratch, stragglers):
