@@ -13,6 +13,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/descriptors.hpp"
 #include "platform/process_facts.hpp"
 #include "posix/posix.hpp"
 
@@ -56,24 +57,6 @@ private:
     pid_t pid_;
 };
 
-struct Pipe {
-    posix::UniqueFd read;
-    posix::UniqueFd write;
-};
-
-std::optional<Pipe> make_pipe() {
-    std::array<int, 2> ends{};
-    if (::pipe(ends.data()) != 0) {
-        return std::nullopt;
-    }
-    Pipe pipe{posix::UniqueFd(ends[0]), posix::UniqueFd(ends[1])};
-    // Other children started meanwhile must not hold the write end open.
-    if (::fcntl(ends[0], F_SETFD, FD_CLOEXEC) != 0 || ::fcntl(ends[1], F_SETFD, FD_CLOEXEC) != 0) {
-        return std::nullopt;
-    }
-    return pipe;
-}
-
 const char* ps_program() {
     for (const char* location : ps_locations) {
         if (::access(location, X_OK) == 0) {
@@ -112,7 +95,8 @@ std::optional<std::string> read_until_closed(int fd) {
 // One column of ps for `pid`, without its header; absent when ps cannot tell.
 std::optional<std::string> ps_column(pid_t pid, std::string_view column) {
     const char* program = ps_program();
-    std::optional<Pipe> output = make_pipe();
+    // Other children started meanwhile must not hold the write end open.
+    posix::SystemResult<Pipe> output = open_cloexec_pipe();
     if (program == nullptr || !output) {
         return std::nullopt;
     }
