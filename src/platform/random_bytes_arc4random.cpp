@@ -5,8 +5,11 @@
 
 namespace platform {
 
+// An empty span may carry no pointer, and glibc declares the pointer never null.
 bool fill_random(std::span<unsigned char> buffer) {
-    ::arc4random_buf(buffer.data(), buffer.size());
+    if (!buffer.empty()) {
+        ::arc4random_buf(buffer.data(), buffer.size());
+    }
     return true;
 }
 
