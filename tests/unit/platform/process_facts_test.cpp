@@ -12,42 +12,13 @@
 #include <vector>
 
 #include "platform/process_facts.hpp"
-#include "posix/posix.hpp"
+#include "spawned_process.hpp"
 #include "support/support.hpp"
 #include "tempdir/temp_dir.hpp"
 
 namespace {
 
-// A child of this test: ended and reaped with the fixture.
-class Child {
-public:
-    explicit Child(std::vector<std::string> argv) {
-        const posix::ExecBlock block(argv);
-        const posix::ExecBlock environment(std::vector<std::string>{});
-        if (posix_spawn(&pid_, argv.front().c_str(), nullptr, nullptr, block.data(),
-                        environment.data()) != 0) {
-            throw std::runtime_error("cannot start " + argv.front());
-        }
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    ~Child() {
-        ::kill(pid_, SIGKILL);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-    }
-
-    pid_t pid() const { return pid_; }
-
-    // Waits until it has ended, leaving it unreaped.
-    void await_end() const {
-        siginfo_t info{};
-        ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT);
-    }
-
-private:
-    pid_t pid_ = -1;
-};
+using Child = platform_test::SpawnedProcess;
 
 TEST(CommandLine, IsTheArgumentVectorTheProcessWasStartedWith) {
     const std::vector<std::string> argv{"/bin/sleep", "30"};

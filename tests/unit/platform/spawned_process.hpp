@@ -48,6 +48,12 @@ public:
         return status;
     }
 
+    // Waits until it has ended, leaving it unreaped.
+    void await_end() const {
+        siginfo_t info{};
+        ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT);
+    }
+
     // Waits for it and reaps it; its pid is free for others from then on.
     void reap_now() {
         int status = 0;
