@@ -4,8 +4,6 @@
 // standard output, a writer's temporary (a name starting with '.') is not, a poll
 // with --once ends with its first message and one without keeps listening until its
 // pulse ends it. And --setup keeps the queue.
-#include <unistd.h>
-
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -17,8 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "handoff_contract/listener_claim.hpp"
 #include "handoff_contract/run_streams.hpp"
 #include "handoff_integration/case_registry.hpp"
 #include "handoff_integration/child_run.hpp"
@@ -67,20 +64,6 @@ struct Message {
 
 fs::path perch_in_home(const fs::path& home) {
     return home / ".bix" / "rookery" / agent_id;
-}
-
-// A listener other than this process claims the perch: marked ready, its record
-// names another process.
-bool claimed_by_listener(const fs::path& perch) {
-    if (!path_exists(perch / "ready")) {
-        return false;
-    }
-    const nlohmann::json record =
-        nlohmann::json::parse(support::read_file(perch / "info.json"), nullptr, false);
-    if (!record.is_object() || !record.contains("pid") || !record.at("pid").is_number_integer()) {
-        return false;
-    }
-    return record.at("pid").get<long long>() != static_cast<long long>(::getpid());
 }
 
 // Why the message could not be put; empty when it was.

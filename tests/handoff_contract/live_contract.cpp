@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <initializer_list>
 #include <limits>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -23,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "handoff_contract/group_witness.hpp"
 #include "handoff_contract/run_streams.hpp"
 #include "handoff_integration/case_registry.hpp"
 #include "handoff_integration/child_run.hpp"
@@ -97,50 +97,19 @@ bool loop_runs(long pid, std::string_view agent_id) {
     return runs_with(pid, {"_psyche-wrapper", agent_id});
 }
 
-// Passes every group a run starts on to the case's own registry, keeping the first:
-// the group of the one command run under it.
-class GroupWitness final : public process::GroupRegistry {
-public:
-    explicit GroupWitness(process::GroupRegistry* next) : next_(next) {}
-
-    void group_started(pid_t group) override {
-        pid_t none = 0;
-        first_.compare_exchange_strong(none, group);
-        if (next_ != nullptr) {
-            next_->group_started(group);
-        }
-    }
-    void group_ended(pid_t group) override {
-        if (next_ != nullptr) {
-            next_->group_ended(group);
-        }
-    }
-
-    pid_t first_group() const { return first_.load(); }
-
-private:
-    process::GroupRegistry* next_;
-    std::atomic<pid_t> first_{0};
-};
-
 // `live start`, and the process group it ran in.
 struct StartRun {
     process::RunResult run;
     pid_t group = 0;
 };
 
-// The witness is held until the case ends: a group the run leaves behind is ended,
-// and reported to it, only then.
 StartRun start_live(const fs::path& home, std::string_view agent_id) {
-    harness::CaseContext context = harness::current_case();
-    const auto witness = std::make_shared<GroupWitness>(context.groups);
-    harness::hold_until_case_ends(witness);
-    context.groups = witness.get();
+    const WitnessedContext witnessed = witnessed_context();
     process::Command command = sandbox_env(home);
     command.arg("live").arg("start").arg(std::string(agent_id));
     command.time_limit = std::chrono::seconds(30);
-    process::RunResult run = run_child(command, "failed to run rook live start", context);
-    return {std::move(run), witness->first_group()};
+    process::RunResult run = run_child(command, "failed to run rook live start", witnessed.context);
+    return {std::move(run), witnessed.witness->first_group()};
 }
 
 // A terminal's Ctrl-C or a CI job's end signals the whole group of the command it
@@ -148,10 +117,10 @@ StartRun start_live(const fs::path& home, std::string_view agent_id) {
 void assert_loop_left_starters_group(long loop, pid_t starter_group, const std::string& context) {
     const pid_t loop_group = ::getpgid(static_cast<pid_t>(loop));
     if (starter_group != 0 && loop_group == starter_group) {
-        harness::fail("live start must move the agent's loop out of the process group it was "
-                      "started in, or ending that group ends the agent; loop pid " +
-                      std::to_string(loop) + " is in group " + std::to_string(loop_group) +
-                      context);
+        harness::fail(
+            "live start must move the agent's loop out of the process group it was "
+            "started in, or ending that group ends the agent; loop pid " +
+            std::to_string(loop) + " is in group " + std::to_string(loop_group) + context);
     }
 }
 

@@ -9,11 +9,11 @@
 
 #include "platform/child_exit.hpp"
 #include "platform_fixture.hpp"
-#include "spawned_process.hpp"
+#include "support/spawned_process.hpp"
 
 namespace {
 
-using platform_test::SpawnedProcess;
+using support::SpawnedProcess;
 
 bool ready_within(int fd, int milliseconds) {
     pollfd watched{fd, POLLIN, 0};
@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, ChildExitWatch,
 // Ready once the child has ended and not before, and the child is left for its owner
 // to reap with its status intact.
 TEST_P(ChildExitWatch, IsReadyOnlyOnceTheChildEndedAndLeavesItUnreaped) {
-    SpawnedProcess child(platform_test::wait_for_file(at("end").string(), "exit 3"));
+    SpawnedProcess child(support::wait_for_file(at("end").string(), "exit 3"));
     std::optional<platform::ChildExit> watch;
     {
         auto made = platform::ChildExit::watch(child.pid());

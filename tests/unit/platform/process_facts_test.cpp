@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "platform/process_facts.hpp"
-#include "spawned_process.hpp"
+#include "support/spawned_process.hpp"
 #include "support/support.hpp"
 #include "tempdir/temp_dir.hpp"
 
 namespace {
 
-using Child = platform_test::SpawnedProcess;
+using Child = support::SpawnedProcess;
 
 TEST(CommandLine, IsTheArgumentVectorTheProcessWasStartedWith) {
     const std::vector<std::string> argv{"/bin/sleep", "30"};

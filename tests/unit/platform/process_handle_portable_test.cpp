@@ -10,21 +10,21 @@
 #include "platform/process_facts.hpp"
 #include "platform/process_handle.hpp"
 #include "platform_fixture.hpp"
-#include "spawned_process.hpp"
+#include "support/spawned_process.hpp"
 #include "support/support.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
 using platform::ProcessHandle;
-using platform_test::SpawnedProcess;
+using support::SpawnedProcess;
 
 // A process that runs another program under the same pid once `go` exists: to the
 // portable handle it is no longer the process it was opened on.
 class ChangedProgram : public platform_test::Scratch {
 protected:
     const std::vector<std::string> later{"/bin/sleep", "30"};
-    SpawnedProcess process{platform_test::wait_for_file(at("go").string(), "exec /bin/sleep 30")};
+    SpawnedProcess process{support::wait_for_file(at("go").string(), "exec /bin/sleep 30")};
 
     void change_program() {
         platform_test::write_file(at("go"), "");

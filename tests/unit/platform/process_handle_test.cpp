@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "platform/process_handle.hpp"
-#include "spawned_process.hpp"
+#include "support/spawned_process.hpp"
 #include "support/support.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
 using platform::ProcessHandle;
-using platform_test::SpawnedProcess;
+using support::SpawnedProcess;
 
 struct AbsentProcess {
     const char* name;

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <climits>
 
 #include "invocation_fixture.hpp"
 #include "rook/listing.hpp"
+#include "support/spawned_process.hpp"
 
 namespace {
 
@@ -17,8 +16,9 @@ protected:
     rook_test::Captured captured;
     rook::Invocation invocation = rook_test::invocation_in(sandbox);
 
-    // The parent of this test process stands for a running listener.
-    void online(const char* id) const { sandbox.make_perch(id, ::getppid()); }
+    // A sleeping child of this test stands for a running listener.
+    support::SpawnedProcess listener{{"/bin/sleep", "60"}};
+    void online(const char* id) const { sandbox.make_perch(id, listener.pid()); }
     void offline(const char* id) const { sandbox.make_perch(id, INT_MAX); }
 };
 

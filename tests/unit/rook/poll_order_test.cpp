@@ -4,6 +4,7 @@
 
 #include "invocation_fixture.hpp"
 #include "rook/poll_command.hpp"
+#include "support/spawned_process.hpp"
 
 namespace {
 
@@ -39,8 +40,10 @@ TEST_P(PollCheckOrder, DecidesBetweenGuardHandoffAndListening) {
         sandbox.write_manifest_for(install);
     }
     const char* id = "order-test";
+    // A sleeping child of this test stands for the listener that holds the perch.
+    const support::SpawnedProcess listener({"/bin/sleep", "60"});
     if (c.perch_held) {
-        sandbox.make_perch(id, ::getppid());
+        sandbox.make_perch(id, listener.pid());
         rook_test::write_file(sandbox.rookery() / id / "inbox" / "queued.msg", "keep");
     }
 

@@ -6,6 +6,7 @@
 
 #include "rook/rookery.hpp"
 #include "rook_sandbox.hpp"
+#include "support/spawned_process.hpp"
 
 namespace {
 
@@ -62,10 +63,11 @@ struct HolderCase {
 
 class HoldingListener : public testing::TestWithParam<HolderCase> {};
 
-// The parent of this test process stands for another running listener.
+// A sleeping child of this test stands for another running listener.
 TEST_P(HoldingListener, NeedsReadyAndAnotherRunningProcess) {
     const rook_test::Sandbox sandbox;
-    const pid_t other = ::getppid();
+    const support::SpawnedProcess listener({"/bin/sleep", "60"});
+    const pid_t other = listener.pid();
     const rook::Perch perch{sandbox.make_perch("dup-bypass-test", other)};
     if (!GetParam().ready) {
         fs::remove(perch.ready_file());

@@ -1,4 +1,4 @@
-// A program started by a platform test, as a child of the test: killed and reaped
+// A program started by a test, as a child of the test: killed and reaped
 // with the object, unless the test reaped it itself.
 #pragma once
 
@@ -13,7 +13,7 @@
 
 #include "posix/posix.hpp"
 
-namespace platform_test {
+namespace support {
 
 class SpawnedProcess {
 public:
@@ -70,4 +70,4 @@ inline std::vector<std::string> wait_for_file(const std::string& file, const std
     return {"/bin/sh", "-c", "while [ ! -e '" + file + "' ]; do sleep 0.01; done; " + then};
 }
 
-}  // namespace platform_test
+}  // namespace support

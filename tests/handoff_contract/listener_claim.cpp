@@ -1,0 +1,24 @@
+#include "handoff_contract/listener_claim.hpp"
+
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "handoff_integration/file_ops.hpp"
+#include "support/support.hpp"
+
+namespace handoff_contract {
+
+bool claimed_by_listener(const std::filesystem::path& perch) {
+    if (!handoff_integration::path_exists(perch / "ready")) {
+        return false;
+    }
+    const nlohmann::json record =
+        nlohmann::json::parse(support::read_file(perch / "info.json"), nullptr, false);
+    if (!record.is_object() || !record.contains("pid") || !record.at("pid").is_number_integer()) {
+        return false;
+    }
+    return record.at("pid").get<long long>() != static_cast<long long>(::getpid());
+}
+
+}  // namespace handoff_contract

@@ -1,0 +1,165 @@
+// A listening poll, and a chain root relaying its poll to a newer rook.exe, end when
+// asked to: SIGTERM (a service manager's stop, `kill`) or SIGINT (Ctrl-C) sent to
+// the process that was started ends it long before its pulse would. How it ends, by
+// a clean exit or by the signal itself, is its own affair; so is what becomes of a
+// relay's child once its relay has ended (the run ends what is left in its group).
+#include <signal.h>
+#include <sys/types.h>
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <future>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "handoff_contract/group_witness.hpp"
+#include "handoff_contract/listener_claim.hpp"
+#include "handoff_contract/run_streams.hpp"
+#include "handoff_integration/case_registry.hpp"
+#include "handoff_integration/child_run.hpp"
+#include "handoff_integration/file_ops.hpp"
+#include "handoff_integration/sandbox.hpp"
+#include "harness/assertions.hpp"
+#include "harness/case_context.hpp"
+#include "platform/process_handle.hpp"
+#include "support/support.hpp"
+#include "text/debug_repr.hpp"
+
+namespace handoff_contract {
+
+using namespace handoff_integration;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view interrupted_id = "interrupted-poll";
+// Far beyond the run's time limit: a poll still running at the limit ignored its signal.
+constexpr std::string_view distant_pulse = "600";
+constexpr std::chrono::seconds interruption_limit{20};
+
+struct Interruption {
+    std::string_view what;
+    int signal;
+    std::string_view signal_name;
+    bool relayed;
+};
+
+constexpr std::array<Interruption, 4> interruptions{{
+    {"a listening poll", SIGTERM, "SIGTERM", false},
+    {"a listening poll", SIGINT, "SIGINT", false},
+    {"a chain root relaying its poll to a newer rook.exe", SIGTERM, "SIGTERM", true},
+    {"a chain root relaying its poll to a newer rook.exe", SIGINT, "SIGINT", true},
+}};
+
+bool is_interrupted_poll(const std::vector<std::string>& command_line) {
+    return command_line.size() >= 3 && command_line[1] == "poll" &&
+           command_line[2] == interrupted_id;
+}
+
+// Why the started process was not sent the signal once a listener claimed the perch;
+// empty when it was. The handle is opened on the started pid and confirmed to be this
+// poll before anything is sent, so a later process that took the pid is never hit.
+std::string signal_when_claimed(const std::stop_token& stop, const GroupWitness& witness,
+                                const fs::path& perch, int signal) {
+    const auto claimed = [&] { return witness.first_group() != 0 && claimed_by_listener(perch); };
+    support::eventually([&] { return stop.stop_requested() || claimed(); }, interruption_limit);
+    if (!claimed()) {
+        return "no listener claimed " + text::debug(perch) + " while the poll ran";
+    }
+    posix::SystemResult<platform::ProcessHandle> started =
+        platform::ProcessHandle::open(witness.first_group());
+    if (!started || !started->confirm(is_interrupted_poll)) {
+        return "the started poll ended before it could be signalled";
+    }
+    if (const posix::SystemResult<void> sent = started->signal(signal); !sent) {
+        return "cannot signal the started poll: " + sent.error().message();
+    }
+    return {};
+}
+
+// Signals the started process from a thread of its own once a listener claims the
+// perch, while the row waits for the run. Released, it stops waiting and joins.
+class SignalOnClaim {
+public:
+    SignalOnClaim(const GroupWitness& witness, fs::path perch, int signal)
+        : thread_([this, &witness, perch = std::move(perch), signal](const std::stop_token& stop) {
+              problem_ = signal_when_claimed(stop, witness, perch, signal);
+          }) {}
+
+    std::string finish() {
+        thread_.request_stop();
+        thread_.join();
+        return problem_;
+    }
+
+private:
+    std::string problem_;
+    std::jthread thread_;
+};
+
+process::Command interruptible_poll(const fs::path& home, bool relayed) {
+    process::Command command = sandbox_env(home);
+    if (relayed) {
+        // As for a program the trampoline already handed over to: the newer
+        // executable is met by the poll, not at start-up.
+        command.set_env("BIX_TRAMPOLINE_GUARD", "1");
+    }
+    command.arg("poll").arg(std::string(interrupted_id)).arg("listen");
+    command.arg("--pulse-interval").arg(std::string(distant_pulse));
+    command.time_limit = interruption_limit;
+    return command;
+}
+
+void judge_interruption(const Interruption& row, const WitnessedContext& witnessed) {
+    const tempdir::TempDir home = make_home();
+    const tempdir::TempDir newer = make_temp_dir();
+    if (row.relayed) {
+        stage_binary(newer.path());
+        write_file(manifest_path(home.path()), manifest_for(newer.path()));
+    }
+    SignalOnClaim interrupter(*witnessed.witness, home.path() / ".bix" / "rookery" / interrupted_id,
+                              row.signal);
+    const process::RunResult run = run_child(interruptible_poll(home.path(), row.relayed),
+                                             "failed to run rook poll", witnessed.context);
+    const std::string run_text = "; " + streams(run);
+    if (const std::string problem = interrupter.finish(); !problem.empty()) {
+        harness::fail(problem + " (" + std::string(row.what) + ", " + std::string(row.signal_name) +
+                      ")" + run_text);
+    }
+    if (run.timed_out) {
+        harness::fail(std::string(row.what) + " must end when sent " +
+                      std::string(row.signal_name) + "; it still ran at the time limit of " +
+                      std::to_string(interruption_limit.count()) + " s, long before its pulse" +
+                      run_text);
+    }
+}
+
+}  // namespace
+
+// The rows run side by side, so the case lasts one poll, not four. Their witnesses
+// are made here, where the case can hold them until it ends.
+INTEGRATION_CASE(interrupted_poll_and_relay_end_promptly) {
+    std::vector<WitnessedContext> witnesses;
+    for (std::size_t index = 0; index < interruptions.size(); ++index) {
+        witnesses.push_back(witnessed_context());
+    }
+    std::vector<std::future<void>> rows;
+    for (std::size_t index = 0; index < interruptions.size(); ++index) {
+        rows.push_back(std::async(std::launch::async, [&witnesses, index] {
+            const harness::ScopedCaseContext same_case(witnesses[index].context);
+            judge_interruption(interruptions[index], witnesses[index]);
+        }));
+    }
+    for (std::future<void>& row : rows) {
+        row.get();
+    }
+}
+
+}  // namespace handoff_contract
