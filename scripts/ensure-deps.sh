@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages this project builds with, when any is missing:
-# those of the main job, with --tests also those of the tests and benchmarks, and
-# with --clang also clang 16 with its sanitizer and libFuzzer runtimes (the clang
-# preset). The flags combine.
+# those of the main job, with --tests also those of the tests and benchmarks (and
+# util-linux: run as root, a contract case runs the program under test through its
+# setpriv), and with --clang also clang 16 with its sanitizer and libFuzzer runtimes
+# (the clang preset). The flags combine.
 # As root it runs apt-get itself; otherwise it prints the one command to run.
 set -euo pipefail
 
 packages=(g++ cmake ninja-build make nlohmann-json3-dev ccache)
 for option in "$@"; do
   case $option in
-    --tests) packages+=(libgtest-dev libgmock-dev libbenchmark-dev python3 patch) ;;
+    --tests) packages+=(libgtest-dev libgmock-dev libbenchmark-dev python3 patch util-linux) ;;
     --clang) packages+=(clang-16 libclang-rt-16-dev) ;;
     *) echo "ensure-deps.sh: unknown option $option (known: --tests --clang)" >&2; exit 2 ;;
   esac

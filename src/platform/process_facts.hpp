@@ -10,6 +10,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,5 +28,15 @@ std::optional<std::vector<std::string>> command_line(pid_t pid);
 // The process that is its parent now (after an adoption, the one that adopted it);
 // absent when unknown.
 std::optional<pid_t> parent_of(pid_t pid);
+
+// The processor time it has used so far, user and system together; absent when
+// unknown. As fine as the system tells it: a clock tick on Linux, a second where ps
+// shows no finer.
+std::optional<std::chrono::milliseconds> cpu_time(pid_t pid);
+
+// How many times it has given up the processor of its own accord (to sleep or wait)
+// so far, unlike being preempted; absent when unknown. Where a process has several
+// threads, this may count only its first.
+std::optional<std::uint64_t> voluntary_waits(pid_t pid);
 
 }  // namespace platform

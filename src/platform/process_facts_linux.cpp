@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -68,6 +69,53 @@ std::optional<pid_t> parent_of(pid_t pid) {
         return std::nullopt;
     }
     return parse_pid(std::string_view(*fields).substr(std::min<std::size_t>(2, fields->size())));
+}
+
+std::optional<std::chrono::milliseconds> cpu_time(pid_t pid) {
+    const std::optional<std::string> fields = stat_after_name(pid);
+    const long ticks_per_second = ::sysconf(_SC_CLK_TCK);
+    if (!fields || ticks_per_second <= 0) {
+        return std::nullopt;
+    }
+    // After the state letter: ppid, pgrp, session, tty, tpgid, flags, four fault
+    // counts, then user and system time in clock ticks.
+    constexpr std::size_t user_time_field = 11;
+    std::string_view rest = *fields;
+    for (std::size_t field = 0; field < user_time_field; ++field) {
+        const std::size_t space = rest.find(' ');
+        if (space == std::string_view::npos) {
+            return std::nullopt;
+        }
+        rest.remove_prefix(space + 1);
+    }
+    unsigned long long user = 0;
+    unsigned long long system = 0;
+    const char* end = rest.data() + rest.size();
+    const auto [after_user, user_error] = std::from_chars(rest.data(), end, user);
+    if (user_error != std::errc() || after_user == end || *after_user != ' ') {
+        return std::nullopt;
+    }
+    if (std::from_chars(after_user + 1, end, system).ec != std::errc()) {
+        return std::nullopt;
+    }
+    return std::chrono::milliseconds((user + system) * 1000 /
+                                     static_cast<unsigned long long>(ticks_per_second));
+}
+
+std::optional<std::uint64_t> voluntary_waits(pid_t pid) {
+    constexpr std::string_view label = "\nvoluntary_ctxt_switches:";
+    const std::optional<std::string> status = read_proc_entry(pid, "status");
+    const std::size_t at = status ? status->find(label) : std::string::npos;
+    if (at == std::string::npos) {
+        return std::nullopt;
+    }
+    std::string_view count = std::string_view(*status).substr(at + label.size());
+    count.remove_prefix(std::min(count.find_first_not_of(" \t"), count.size()));
+    std::uint64_t waits = 0;
+    if (std::from_chars(count.data(), count.data() + count.size(), waits).ec != std::errc()) {
+        return std::nullopt;
+    }
+    return waits;
 }
 
 std::optional<std::vector<std::string>> command_line(pid_t pid) {

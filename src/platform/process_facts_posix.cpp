@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <cstdint>
+#include <limits>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -106,8 +109,8 @@ std::optional<std::string> ps_column(pid_t pid, std::string_view column) {
     posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     // -ww: never cut the column to a terminal's width. The C locale keeps the bytes
     // ps shows unchanged by any character set.
-    const posix::ExecBlock argv({program, "-ww", "-o", std::string(column) + "=", "-p",
-                                 std::to_string(pid)});
+    const posix::ExecBlock argv(
+        {program, "-ww", "-o", std::string(column) + "=", "-p", std::to_string(pid)});
     const posix::ExecBlock envp({"LC_ALL=C"});
     pid_t child = -1;
     if (posix_spawn(&child, program, actions.get(), nullptr, argv.data(), envp.data()) != 0) {
@@ -135,6 +138,57 @@ std::vector<std::string> words_of(std::string_view text) {
     return words;
 }
 
+// A whole number: `digits` after leading blanks, all of them; absent otherwise.
+std::optional<long long> whole_number(std::string_view digits) {
+    digits.remove_prefix(std::min(digits.find_first_not_of(' '), digits.size()));
+    long long value = -1;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+        value < 0) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// ps's cumulative time: "[DD-][[HH:]MM:]SS[.fraction]", as procps, BSD and macOS
+// print it.
+std::optional<std::chrono::milliseconds> parse_cpu_time(std::string_view text) {
+    text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+    long long days = 0;
+    if (const std::size_t dash = text.find('-'); dash != std::string_view::npos) {
+        const std::optional<long long> counted = whole_number(text.substr(0, dash));
+        if (!counted) {
+            return std::nullopt;
+        }
+        days = *counted;
+        text.remove_prefix(dash + 1);
+    }
+    long long milliseconds = 0;
+    if (const std::size_t dot = text.find('.'); dot != std::string_view::npos) {
+        const std::string_view fraction = text.substr(dot + 1);
+        if (!whole_number(fraction) || fraction.size() > 3) {
+            return std::nullopt;
+        }
+        milliseconds = *whole_number(std::string(fraction) + std::string(3 - fraction.size(), '0'));
+        text = text.substr(0, dot);
+    }
+    long long seconds = 0;
+    int parts = 0;
+    while (!text.empty()) {
+        const std::size_t colon = text.find(':');
+        const std::optional<long long> part = whole_number(text.substr(0, colon));
+        if (!part || ++parts > 3) {
+            return std::nullopt;
+        }
+        seconds = seconds * 60 + *part;
+        text = colon == std::string_view::npos ? std::string_view{} : text.substr(colon + 1);
+    }
+    if (parts == 0) {
+        return std::nullopt;
+    }
+    return std::chrono::milliseconds(((days * 24 * 3600) + seconds) * 1000 + milliseconds);
+}
+
 }  // namespace
 
 std::optional<bool> is_zombie(pid_t pid) {
@@ -151,15 +205,29 @@ std::optional<pid_t> parent_of(pid_t pid) {
     if (!parent) {
         return std::nullopt;
     }
-    const std::string_view digits =
-        std::string_view(*parent).substr(std::min(parent->find_first_not_of(' '), parent->size()));
-    pid_t parent_pid = -1;
-    const auto [end, error] =
-        std::from_chars(digits.data(), digits.data() + digits.size(), parent_pid);
-    if (error != std::errc() || end != digits.data() + digits.size() || parent_pid < 0) {
+    const std::optional<long long> parent_pid = whole_number(*parent);
+    if (!parent_pid || *parent_pid > std::numeric_limits<pid_t>::max()) {
         return std::nullopt;
     }
-    return parent_pid;
+    return static_cast<pid_t>(*parent_pid);
+}
+
+std::optional<std::chrono::milliseconds> cpu_time(pid_t pid) {
+    const std::optional<std::string> time = ps_column(pid, "time");
+    return time ? parse_cpu_time(*time) : std::nullopt;
+}
+
+// BSD and macOS ps count them; procps prints "-", which reads as unknown.
+std::optional<std::uint64_t> voluntary_waits(pid_t pid) {
+    const std::optional<std::string> count = ps_column(pid, "nvcsw");
+    if (!count) {
+        return std::nullopt;
+    }
+    const std::optional<long long> waits = whole_number(*count);
+    if (!waits) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(*waits);
 }
 
 std::optional<std::vector<std::string>> command_line(pid_t pid) {

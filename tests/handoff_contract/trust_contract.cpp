@@ -1,6 +1,13 @@
 // A newer executable that every user could have changed is never run: neither a
 // world-writable rook.exe nor one in a world-writable directory. The command then
-// runs here as if no newer executable waited.
+// runs here as if no newer executable waited. One that belongs to the user who runs
+// rook.exe is run, whoever that user is.
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -31,6 +38,65 @@ constexpr Loosening loosenings[] = {
     {"rook.exe writable by every user", false},
     {"install directory writable by every user", true},
 };
+
+// Run by root, "the running user" and root are one user, and a rule that trusts only
+// root's files looks right. So root runs the program under test as this unused uid,
+// through setpriv, keeping only the right to read and search every directory: the
+// sandbox lies inside this run's private directory, which no other user may enter.
+constexpr uid_t ordinary_user = 65534;
+constexpr std::array<std::string_view, 2> setpriv_paths = {"/usr/bin/setpriv", "/bin/setpriv"};
+
+// The user whose files the program under test must trust: this process's own, or the
+// ordinary user when this process runs as root.
+uid_t running_user() {
+    return ::geteuid() == 0 ? ordinary_user : ::geteuid();
+}
+
+process::Command as_running_user(process::Command command) {
+    if (::geteuid() != 0) {
+        return command;
+    }
+    const auto found = std::find_if(setpriv_paths.begin(), setpriv_paths.end(),
+                                    [](std::string_view path) { return path_exists(path); });
+    if (found == setpriv_paths.end()) {
+        harness::fail(
+            "run as root, this case needs setpriv (util-linux) to run the program under test "
+            "as an ordinary user");
+    }
+    const std::string user = std::to_string(ordinary_user);
+    process::Command dropped = command;
+    dropped.program = std::string(*found);
+    dropped.args = {"--reuid=" + user,
+                    "--regid=" + user,
+                    "--clear-groups",
+                    "--inh-caps=+dac_read_search",
+                    "--ambient-caps=+dac_read_search",
+                    "--",
+                    command.program.string()};
+    dropped.args.insert(dropped.args.end(), command.args.begin(), command.args.end());
+    return dropped;
+}
+
+// Hands `dir` and everything in it to `user`; symbolic links are left as they are.
+void give_to(uid_t user, const fs::path& dir) {
+    if (user == ::geteuid()) {
+        return;
+    }
+    std::error_code error;
+    for (auto entry = fs::recursive_directory_iterator(dir, error);
+         !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
+        if (::lchown(entry->path().c_str(), user, user) != 0) {
+            error = std::error_code(errno, std::generic_category());
+        }
+    }
+    if (!error && ::lchown(dir.c_str(), user, user) != 0) {
+        error = std::error_code(errno, std::generic_category());
+    }
+    if (error) {
+        harness::fail_with_error(
+            "failed to hand " + dir.string() + " to uid " + std::to_string(user), error.message());
+    }
+}
 
 }  // namespace
 
@@ -65,6 +131,34 @@ INTEGRATION_CASE(world_writable_target_is_refused) {
                                  "with the target refused, list must run here" + context);
         harness::assert_eq(run.exit_code, 0, "the list run here must exit 0" + context);
     }
+}
+
+// Trusting only root's files, or only the files of whoever built rook.exe, would
+// hand nothing over on an ordinary user's machine.
+INTEGRATION_CASE(target_of_the_running_user_is_trusted) {
+    const tempdir::TempDir home = make_home();
+    const tempdir::TempDir install = stage_probe();
+    write_file(manifest_path(home.path()), manifest_for(install.path()));
+    give_to(running_user(), home.path());
+    give_to(running_user(), install.path());
+
+    process::Command command = sandbox_env(home.path());
+    command.arg("list");
+    command.time_limit = std::chrono::seconds(10);
+    const process::RunResult run =
+        run_child(as_running_user(command), "failed to run rook list as an ordinary user");
+    const std::string context = " (uid " + std::to_string(running_user()) +
+                                "); exit=" + std::to_string(run.exit_code) + " stderr='" +
+                                run.standard_error + "'";
+    const std::size_t runs = probe_runs(install.path()).size();
+    if (runs != 1) {
+        harness::fail(
+            "a newer executable that belongs to the user who runs rook.exe must be handed the "
+            "invocation once; it ran " +
+            std::to_string(runs) + " times" + context);
+    }
+    harness::assert_eq(run.exit_code, contract_probe::exit_code,
+                       "a handover must end with the target's exit code" + context);
 }
 
 }  // namespace handoff_contract

@@ -5,8 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -93,6 +96,56 @@ TEST(ParentOf, OfThisProcessIsItsParent) {
 
 TEST(ParentOf, IsUnknownForNoProcess) {
     EXPECT_FALSE(platform::parent_of(INT_MAX).has_value());
+}
+
+// A second of it, as the coarsest back end can tell, is worth a spinning child's wait.
+TEST(CpuTime, GrowsWhileTheProcessComputesAndNotWhileItSleeps) {
+    const Child spinner({"/bin/sh", "-c", "while :; do :; done"});
+    const Child sleeper({"/bin/sleep", "30"});
+    std::optional<std::chrono::milliseconds> spun;
+    EXPECT_TRUE(support::eventually(
+        [&] {
+            spun = platform::cpu_time(spinner.pid());
+            return spun && *spun >= std::chrono::seconds(1);
+        },
+        std::chrono::seconds(60)))
+        << (spun ? std::to_string(spun->count()) + " ms" : "unknown");
+    const std::optional<std::chrono::milliseconds> slept = platform::cpu_time(sleeper.pid());
+    ASSERT_TRUE(slept.has_value());
+    EXPECT_LT(*slept, std::chrono::milliseconds(500));
+}
+
+TEST(CpuTime, IsUnknownForNoProcess) {
+    EXPECT_FALSE(platform::cpu_time(INT_MAX).has_value());
+}
+
+// A shell that keeps waiting for short sleeps gives up the processor each time; one
+// that spins on a builtin never does, however often it is preempted.
+TEST(VoluntaryWaits, GrowWhileTheProcessSleepsAndNotWhileItSpins) {
+    if (!platform::voluntary_waits(::getpid())) {
+        GTEST_SKIP() << "this system's ps does not count voluntary waits";
+    }
+    const Child sleeper({"/bin/sh", "-c", "while :; do sleep 0.02; done"});
+    const Child spinner({"/bin/sh", "-c", "while :; do :; done"});
+    const auto waits_of = [](const Child& child) {
+        return platform::voluntary_waits(child.pid()).value_or(0);
+    };
+    // Once the spinner has spun a while, its start-up waits are behind it.
+    ASSERT_TRUE(support::eventually(
+        [&] {
+            const auto spun = platform::cpu_time(spinner.pid());
+            return spun && *spun >= std::chrono::milliseconds(100);
+        },
+        std::chrono::seconds(60)));
+    const std::uint64_t spinner_before = waits_of(spinner);
+    const std::uint64_t sleeper_before = waits_of(sleeper);
+    EXPECT_TRUE(support::eventually([&] { return waits_of(sleeper) >= sleeper_before + 5; },
+                                    std::chrono::seconds(30)));
+    EXPECT_EQ(waits_of(spinner), spinner_before);
+}
+
+TEST(VoluntaryWaits, AreUnknownForNoProcess) {
+    EXPECT_FALSE(platform::voluntary_waits(INT_MAX).has_value());
 }
 
 }  // namespace
