@@ -133,32 +133,67 @@ INTEGRATION_CASE(world_writable_target_is_refused) {
     }
 }
 
-// Trusting only root's files, or only the files of whoever built rook.exe, would
-// hand nothing over on an ordinary user's machine.
-INTEGRATION_CASE(target_of_the_running_user_is_trusted) {
-    const tempdir::TempDir home = make_home();
-    const tempdir::TempDir install = stage_probe();
-    write_file(manifest_path(home.path()), manifest_for(install.path()));
-    give_to(running_user(), home.path());
-    give_to(running_user(), install.path());
+struct Ownership {
+    std::string_view whose;
+    bool root_owns_target;
+};
 
-    process::Command command = sandbox_env(home.path());
-    command.arg("list");
-    command.time_limit = std::chrono::seconds(10);
-    const process::RunResult run =
-        run_child(as_running_user(command), "failed to run rook list as an ordinary user");
-    const std::string context = " (uid " + std::to_string(running_user()) +
-                                "); exit=" + std::to_string(run.exit_code) + " stderr='" +
-                                run.standard_error + "'";
-    const std::size_t runs = probe_runs(install.path()).size();
-    if (runs != 1) {
-        harness::fail(
-            "a newer executable that belongs to the user who runs rook.exe must be handed the "
-            "invocation once; it ran " +
-            std::to_string(runs) + " times" + context);
+constexpr std::array<Ownership, 2> ownerships{{
+    {"the user who runs rook.exe", false},
+    {"root", true},
+}};
+
+// The probe, run by the running user, records its runs in its own directory: one that
+// root owns lets that user's group write there, which the trust rule allows.
+void stage_owned_by(const Ownership& owner, const fs::path& install) {
+    if (!owner.root_owns_target) {
+        give_to(running_user(), install);
+        return;
     }
-    harness::assert_eq(run.exit_code, contract_probe::exit_code,
-                       "a handover must end with the target's exit code" + context);
+    std::error_code error;
+    if (::chown(install.c_str(), 0, running_user()) != 0) {
+        error = std::error_code(errno, std::generic_category());
+    } else {
+        fs::permissions(install, fs::perms::owner_all | fs::perms::group_all, error);
+    }
+    if (error) {
+        harness::fail_with_error("failed to open " + install.string() + " to uid " +
+                                     std::to_string(running_user()) + "'s group",
+                                 error.message());
+    }
+}
+
+// Trusting only root's files, or only the files of whoever built rook.exe, would hand
+// nothing over on an ordinary user's machine or from a system-wide install. Only root
+// can give a file to root, so run by anyone else the case judges the first row alone.
+INTEGRATION_CASE(targets_of_the_running_user_and_of_root_are_trusted) {
+    for (const Ownership& owner : ownerships) {
+        if (owner.root_owns_target && ::geteuid() != 0) {
+            continue;
+        }
+        const tempdir::TempDir home = make_home();
+        const tempdir::TempDir install = stage_probe();
+        write_file(manifest_path(home.path()), manifest_for(install.path()));
+        give_to(running_user(), home.path());
+        stage_owned_by(owner, install.path());
+
+        process::Command command = sandbox_env(home.path());
+        command.arg("list");
+        command.time_limit = std::chrono::seconds(10);
+        const process::RunResult run =
+            run_child(as_running_user(command), "failed to run rook list as an ordinary user");
+        const std::string context = " (run by uid " + std::to_string(running_user()) +
+                                    "); exit=" + std::to_string(run.exit_code) + " stderr='" +
+                                    run.standard_error + "'";
+        const std::size_t runs = probe_runs(install.path()).size();
+        if (runs != 1) {
+            harness::fail("a newer executable that belongs to " + std::string(owner.whose) +
+                          " must be handed the invocation once; it ran " + std::to_string(runs) +
+                          " times" + context);
+        }
+        harness::assert_eq(run.exit_code, contract_probe::exit_code,
+                           "a handover must end with the target's exit code" + context);
+    }
 }
 
 }  // namespace handoff_contract
