@@ -12,11 +12,11 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "handoff_contract/listener_claim.hpp"
 #include "handoff_contract/run_streams.hpp"
+#include "handoff_contract/side_task.hpp"
 #include "handoff_integration/case_registry.hpp"
 #include "handoff_integration/child_run.hpp"
 #include "handoff_integration/file_ops.hpp"
@@ -89,10 +89,9 @@ std::string put(const fs::path& perch, const Message& message) {
 
 std::string put_when_claimed(const std::stop_token& stop, const fs::path& perch,
                              const std::vector<Message>& messages) {
-    support::eventually([&] { return stop.stop_requested() || claimed_by_listener(perch); },
-                        std::chrono::seconds(20));
-    if (!claimed_by_listener(perch)) {
-        return "no listener claimed " + text::debug(perch) + " while the poll ran";
+    if (std::string unclaimed = await_claim(stop, perch, std::chrono::seconds(20));
+        !unclaimed.empty()) {
+        return unclaimed;
     }
     for (const Message& message : messages) {
         if (std::string problem = put(perch, message); !problem.empty()) {
@@ -101,28 +100,6 @@ std::string put_when_claimed(const std::stop_token& stop, const fs::path& perch,
     }
     return {};
 }
-
-// Puts messages into a perch's inbox from a thread of its own once a listener has
-// claimed it, while the case waits for the poll. Released, it stops waiting and joins.
-class ArrivingMessages {
-public:
-    ArrivingMessages(fs::path perch, std::vector<Message> messages)
-        : thread_([this, perch = std::move(perch),
-                   messages = std::move(messages)](const std::stop_token& stop) {
-              problem_ = put_when_claimed(stop, perch, messages);
-          }) {}
-
-    // Why the messages were not all put; empty when they were.
-    std::string finish() {
-        thread_.request_stop();
-        thread_.join();
-        return problem_;
-    }
-
-private:
-    std::string problem_;
-    std::jthread thread_;
-};
 
 tempdir::TempDir home_with_queue(const Role& role) {
     tempdir::TempDir home = make_home();
@@ -153,7 +130,11 @@ process::RunResult poll_while_messages_arrive(const fs::path& home, const Role& 
                                               std::string_view pulse_interval,
                                               std::vector<Message> arrivals,
                                               const harness::CaseContext& context) {
-    ArrivingMessages arriving(perch_in_home(home), std::move(arrivals));
+    // Put from a thread of its own once a listener has claimed the perch.
+    SideTask arriving(
+        [perch = perch_in_home(home), messages = std::move(arrivals)](const std::stop_token& stop) {
+            return put_when_claimed(stop, perch, messages);
+        });
     process::RunResult run = run_child(poll_command(home, role, once, pulse_interval),
                                        "failed to run rook poll", context);
     if (const std::string problem = arriving.finish(); !problem.empty()) {

@@ -6,6 +6,7 @@
 
 #include "handoff_integration/file_ops.hpp"
 #include "support/support.hpp"
+#include "text/debug_repr.hpp"
 
 namespace handoff_contract {
 
@@ -19,6 +20,16 @@ bool claimed_by_listener(const std::filesystem::path& perch) {
         return false;
     }
     return record.at("pid").get<long long>() != static_cast<long long>(::getpid());
+}
+
+std::string await_claim(const std::stop_token& stop, const std::filesystem::path& perch,
+                        std::chrono::milliseconds limit, const std::function<bool()>& also) {
+    const auto claimed = [&] { return also() && claimed_by_listener(perch); };
+    support::eventually([&] { return stop.stop_requested() || claimed(); }, limit);
+    if (!claimed()) {
+        return "no listener claimed " + text::debug(perch) + " while the poll ran";
+    }
+    return {};
 }
 
 }  // namespace handoff_contract

@@ -14,13 +14,13 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "handoff_contract/group_witness.hpp"
 #include "handoff_contract/listener_claim.hpp"
 #include "handoff_contract/run_streams.hpp"
+#include "handoff_contract/side_task.hpp"
 #include "handoff_integration/case_registry.hpp"
 #include "handoff_integration/child_run.hpp"
 #include "handoff_integration/file_ops.hpp"
@@ -28,8 +28,6 @@
 #include "harness/assertions.hpp"
 #include "harness/case_context.hpp"
 #include "platform/process_handle.hpp"
-#include "support/support.hpp"
-#include "text/debug_repr.hpp"
 
 namespace handoff_contract {
 
@@ -68,10 +66,10 @@ bool is_interrupted_poll(const std::vector<std::string>& command_line) {
 // poll before anything is sent, so a later process that took the pid is never hit.
 std::string signal_when_claimed(const std::stop_token& stop, const GroupWitness& witness,
                                 const fs::path& perch, int signal) {
-    const auto claimed = [&] { return witness.first_group() != 0 && claimed_by_listener(perch); };
-    support::eventually([&] { return stop.stop_requested() || claimed(); }, interruption_limit);
-    if (!claimed()) {
-        return "no listener claimed " + text::debug(perch) + " while the poll ran";
+    if (std::string unclaimed = await_claim(stop, perch, interruption_limit,
+                                            [&] { return witness.first_group() != 0; });
+        !unclaimed.empty()) {
+        return unclaimed;
     }
     posix::SystemResult<platform::ProcessHandle> started =
         platform::ProcessHandle::open(witness.first_group());
@@ -83,26 +81,6 @@ std::string signal_when_claimed(const std::stop_token& stop, const GroupWitness&
     }
     return {};
 }
-
-// Signals the started process from a thread of its own once a listener claims the
-// perch, while the row waits for the run. Released, it stops waiting and joins.
-class SignalOnClaim {
-public:
-    SignalOnClaim(const GroupWitness& witness, fs::path perch, int signal)
-        : thread_([this, &witness, perch = std::move(perch), signal](const std::stop_token& stop) {
-              problem_ = signal_when_claimed(stop, witness, perch, signal);
-          }) {}
-
-    std::string finish() {
-        thread_.request_stop();
-        thread_.join();
-        return problem_;
-    }
-
-private:
-    std::string problem_;
-    std::jthread thread_;
-};
 
 process::Command interruptible_poll(const fs::path& home, bool relayed) {
     process::Command command = sandbox_env(home);
@@ -124,8 +102,12 @@ void judge_interruption(const Interruption& row, const WitnessedContext& witness
         stage_binary(newer.path());
         write_file(manifest_path(home.path()), manifest_for(newer.path()));
     }
-    SignalOnClaim interrupter(*witnessed.witness, home.path() / ".bix" / "rookery" / interrupted_id,
-                              row.signal);
+    // Signalled from a thread of its own once a listener has claimed the perch.
+    SideTask interrupter([&witness = *witnessed.witness,
+                          perch = home.path() / ".bix" / "rookery" / interrupted_id,
+                          signal = row.signal](const std::stop_token& stop) {
+        return signal_when_claimed(stop, witness, perch, signal);
+    });
     const process::RunResult run = run_child(interruptible_poll(home.path(), row.relayed),
                                              "failed to run rook poll", witnessed.context);
     const std::string run_text = "; " + streams(run);
