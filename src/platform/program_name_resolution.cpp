@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <system_error>
@@ -9,10 +10,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Asked as exec decides, with the effective identity and its capabilities: access()
+// asks for the real one, which can be refused what exec allowed this very process.
 std::optional<fs::path> real_executable(const fs::path& candidate) {
     std::error_code error;
     fs::path real = fs::canonical(candidate, error);
-    if (error || !fs::is_regular_file(real, error) || ::access(real.c_str(), X_OK) != 0) {
+    if (error || !fs::is_regular_file(real, error) ||
+        ::faccessat(AT_FDCWD, real.c_str(), X_OK, AT_EACCESS) != 0) {
         return std::nullopt;
     }
     return real;

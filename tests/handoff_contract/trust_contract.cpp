@@ -41,11 +41,8 @@ constexpr Loosening loosenings[] = {
 
 // Run by root, "the running user" and root are one user, and a rule that trusts only
 // root's files looks right. So root runs the program under test as this unused uid,
-// through setpriv. The sandbox lies inside this run's private directory, which the
-// case opens to be searched (not listed) by others: checks made with access(), such
-// as a program's look for its own file, ignore capabilities. The uid keeps the right
-// to read and search every directory for the places above it, such as where the
-// program under test was built.
+// through setpriv, keeping only the right to read and search every directory: the
+// sandbox lies inside this run's private directory, which no other user may enter.
 constexpr uid_t ordinary_user = 65534;
 constexpr std::array<std::string_view, 2> setpriv_paths = {"/usr/bin/setpriv", "/bin/setpriv"};
 
@@ -78,18 +75,6 @@ process::Command as_running_user(process::Command command) {
                     command.program.string()};
     dropped.args.insert(dropped.args.end(), command.args.begin(), command.args.end());
     return dropped;
-}
-
-// Lets every user search the directory that holds `sandbox`; what lies in it stays
-// its owner's alone.
-void open_to_search(const fs::path& sandbox) {
-    std::error_code error;
-    fs::permissions(sandbox.parent_path(), fs::perms::others_exec, fs::perm_options::add, error);
-    if (error) {
-        harness::fail_with_error(
-            "failed to open " + sandbox.parent_path().string() + " to be searched",
-            error.message());
-    }
 }
 
 // Hands `dir` and everything in it to `user`; symbolic links are left as they are.
@@ -191,10 +176,6 @@ INTEGRATION_CASE(targets_of_the_running_user_and_of_root_are_trusted) {
         write_file(manifest_path(home.path()), manifest_for(install.path()));
         give_to(running_user(), home.path());
         stage_owned_by(owner, install.path());
-        if (::geteuid() == 0) {
-            open_to_search(home.path());
-            open_to_search(install.path());
-        }
 
         process::Command command = sandbox_env(home.path());
         command.arg("list");
