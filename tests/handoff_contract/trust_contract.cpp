@@ -98,6 +98,36 @@ void give_to(uid_t user, const fs::path& dir) {
     }
 }
 
+struct Ownership {
+    std::string_view whose;
+    bool root_owns_target;
+};
+
+constexpr std::array<Ownership, 2> ownerships{{
+    {"the user who runs rook.exe", false},
+    {"root", true},
+}};
+
+// The probe, run by the running user, records its runs in its own directory: one that
+// root owns lets that user's group write there, which the trust rule allows.
+void stage_owned_by(const Ownership& owner, const fs::path& install) {
+    if (!owner.root_owns_target) {
+        give_to(running_user(), install);
+        return;
+    }
+    std::error_code error;
+    if (::chown(install.c_str(), 0, running_user()) != 0) {
+        error = std::error_code(errno, std::generic_category());
+    } else {
+        fs::permissions(install, fs::perms::owner_all | fs::perms::group_all, error);
+    }
+    if (error) {
+        harness::fail_with_error("failed to open " + install.string() + " to uid " +
+                                     std::to_string(running_user()) + "'s group",
+                                 error.message());
+    }
+}
+
 }  // namespace
 
 INTEGRATION_CASE(world_writable_target_is_refused) {
@@ -130,36 +160,6 @@ INTEGRATION_CASE(world_writable_target_is_refused) {
                                  "No online listeners. Pass --all to include offline.",
                                  "with the target refused, list must run here" + context);
         harness::assert_eq(run.exit_code, 0, "the list run here must exit 0" + context);
-    }
-}
-
-struct Ownership {
-    std::string_view whose;
-    bool root_owns_target;
-};
-
-constexpr std::array<Ownership, 2> ownerships{{
-    {"the user who runs rook.exe", false},
-    {"root", true},
-}};
-
-// The probe, run by the running user, records its runs in its own directory: one that
-// root owns lets that user's group write there, which the trust rule allows.
-void stage_owned_by(const Ownership& owner, const fs::path& install) {
-    if (!owner.root_owns_target) {
-        give_to(running_user(), install);
-        return;
-    }
-    std::error_code error;
-    if (::chown(install.c_str(), 0, running_user()) != 0) {
-        error = std::error_code(errno, std::generic_category());
-    } else {
-        fs::permissions(install, fs::perms::owner_all | fs::perms::group_all, error);
-    }
-    if (error) {
-        harness::fail_with_error("failed to open " + install.string() + " to uid " +
-                                     std::to_string(running_user()) + "'s group",
-                                 error.message());
     }
 }
 
