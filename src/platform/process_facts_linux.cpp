@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 #include <utility>
 
 #include "platform/process_facts.hpp"
@@ -32,15 +33,39 @@ std::optional<std::string> read_proc_entry(pid_t pid, std::string_view name) {
     return std::move(content).value();
 }
 
-// The decimal number at the start of `text`.
-std::optional<pid_t> parse_pid(std::string_view text) {
-    pid_t pid = -1;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), pid);
-    if (error != std::errc() || pid < 0) {
+// The non-negative decimal number at the start of `text`, after any blanks.
+template <typename Number>
+std::optional<Number> leading_number(std::string_view text) {
+    text.remove_prefix(std::min(text.find_first_not_of(" \t"), text.size()));
+    Number number{};
+    if (std::from_chars(text.data(), text.data() + text.size(), number).ec != std::errc()) {
         return std::nullopt;
     }
-    return pid;
+    if constexpr (std::is_signed_v<Number>) {
+        if (number < 0) {
+            return std::nullopt;
+        }
+    }
+    return number;
 }
+
+// Field `index` (from 0) of space-separated `fields`; empty when there are fewer.
+std::string_view field(std::string_view fields, std::size_t index) {
+    for (; index > 0; --index) {
+        const std::size_t space = fields.find(' ');
+        if (space == std::string_view::npos) {
+            return {};
+        }
+        fields.remove_prefix(space + 1);
+    }
+    return fields.substr(0, fields.find(' '));
+}
+
+// Fields of /proc/<pid>/stat, counted from the state letter: ppid, pgrp, session,
+// tty, tpgid, flags, four fault counts, then user and system time in clock ticks.
+constexpr std::size_t parent_field = 1;
+constexpr std::size_t user_time_field = 11;
+constexpr std::size_t system_time_field = 12;
 
 // The fields of /proc/<pid>/stat after the parenthesised command name, which may
 // itself hold ')': "S PPID ...", the state letter first.
@@ -68,7 +93,7 @@ std::optional<pid_t> parent_of(pid_t pid) {
     if (!fields) {
         return std::nullopt;
     }
-    return parse_pid(std::string_view(*fields).substr(std::min<std::size_t>(2, fields->size())));
+    return leading_number<pid_t>(field(*fields, parent_field));
 }
 
 std::optional<std::chrono::milliseconds> cpu_time(pid_t pid) {
@@ -77,29 +102,13 @@ std::optional<std::chrono::milliseconds> cpu_time(pid_t pid) {
     if (!fields || ticks_per_second <= 0) {
         return std::nullopt;
     }
-    // After the state letter: ppid, pgrp, session, tty, tpgid, flags, four fault
-    // counts, then user and system time in clock ticks.
-    constexpr std::size_t user_time_field = 11;
-    std::string_view rest = *fields;
-    for (std::size_t field = 0; field < user_time_field; ++field) {
-        const std::size_t space = rest.find(' ');
-        if (space == std::string_view::npos) {
-            return std::nullopt;
-        }
-        rest.remove_prefix(space + 1);
-    }
-    unsigned long long user = 0;
-    unsigned long long system = 0;
-    const char* end = rest.data() + rest.size();
-    const auto [after_user, user_error] = std::from_chars(rest.data(), end, user);
-    if (user_error != std::errc() || after_user == end || *after_user != ' ') {
+    const auto user = leading_number<std::uint64_t>(field(*fields, user_time_field));
+    const auto system = leading_number<std::uint64_t>(field(*fields, system_time_field));
+    if (!user || !system) {
         return std::nullopt;
     }
-    if (std::from_chars(after_user + 1, end, system).ec != std::errc()) {
-        return std::nullopt;
-    }
-    return std::chrono::milliseconds((user + system) * 1000 /
-                                     static_cast<unsigned long long>(ticks_per_second));
+    return std::chrono::milliseconds((*user + *system) * 1000 /
+                                     static_cast<std::uint64_t>(ticks_per_second));
 }
 
 std::optional<std::uint64_t> voluntary_waits(pid_t pid) {
@@ -109,13 +118,7 @@ std::optional<std::uint64_t> voluntary_waits(pid_t pid) {
     if (at == std::string::npos) {
         return std::nullopt;
     }
-    std::string_view count = std::string_view(*status).substr(at + label.size());
-    count.remove_prefix(std::min(count.find_first_not_of(" \t"), count.size()));
-    std::uint64_t waits = 0;
-    if (std::from_chars(count.data(), count.data() + count.size(), waits).ec != std::errc()) {
-        return std::nullopt;
-    }
-    return waits;
+    return leading_number<std::uint64_t>(std::string_view(*status).substr(at + label.size()));
 }
 
 std::optional<std::vector<std::string>> command_line(pid_t pid) {

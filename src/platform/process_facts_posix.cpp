@@ -166,10 +166,14 @@ std::optional<std::chrono::milliseconds> parse_cpu_time(std::string_view text) {
     long long milliseconds = 0;
     if (const std::size_t dot = text.find('.'); dot != std::string_view::npos) {
         const std::string_view fraction = text.substr(dot + 1);
-        if (!whole_number(fraction) || fraction.size() > 3) {
+        const std::optional<long long> digits = whole_number(fraction);
+        if (!digits || fraction.size() > 3) {
             return std::nullopt;
         }
-        milliseconds = *whole_number(std::string(fraction) + std::string(3 - fraction.size(), '0'));
+        milliseconds = *digits;
+        for (std::size_t place = fraction.size(); place < 3; ++place) {
+            milliseconds *= 10;
+        }
         text = text.substr(0, dot);
     }
     long long seconds = 0;
