@@ -45,8 +45,9 @@ class Interrupted(Exception):
         self.signum = signum
 
 
-class SetupError(Exception):
-    pass
+class SetupError(ValueError):
+    """A request or a tree the tool cannot work with; argparse reports one raised by a
+    type= converter as a usage error."""
 
 
 # --- choosing mutants ------------------------------------------------------------------
@@ -96,6 +97,27 @@ def select_sites(sites: list[Site], filters: dict[str, list[str]],
         picked = set(random.Random(seed).sample(range(len(chosen)), sample))
         chosen = [s for i, s in enumerate(chosen) if i in picked]
     return chosen
+
+
+def parse_shard(text: str) -> tuple[int, int]:
+    """'K/N' as (K, N): the K-th (from 0) of N parts."""
+    index, _, count = text.partition("/")
+    try:
+        k, n = int(index), int(count)
+    except ValueError:
+        raise SetupError(f"--shard wants K/N, got {text!r}") from None
+    if n < 1 or not 0 <= k < n:
+        raise SetupError(f"--shard {text}: K must be in 0..N-1")
+    return k, n
+
+
+def shard_of(sites: list[Site], shard: tuple[int, int] | None) -> list[Site]:
+    """Every N-th site from the K-th: N runs with shards 0/N .. N-1/N share out a
+    selection without overlap, each in a scratch tree of its own."""
+    if shard is None:
+        return sites
+    k, n = shard
+    return sites[k::n]
 
 
 def site_diff(root: Path, site: Site) -> str:
@@ -410,7 +432,11 @@ class Judge:
     def judge(self, site: Site) -> dict:
         record = site.record()
         started = time.monotonic()
-        build = self.children.run("mutant-build", self.build.build_command(["rook_exe"]),
+        # The suites too: the twenty's library checks call src/handoff directly, so a
+        # mutant there is judged by them as well. Nothing else of rook links into a
+        # suite, so for the rest only rook.exe is rebuilt.
+        targets = ["rook_exe"] + [name for name, _ in SUITES]
+        build = self.children.run("mutant-build", self.build.build_command(targets),
                                   self.args.build_timeout)
         record["build_seconds"] = round(build.seconds, 1)
         if build.status != 0:
@@ -526,6 +552,9 @@ def parse_args(argv: list[str]) -> argparse.Namespace:
                         help="file=GLOB, operator=NAME or id=ID; repeat: any value of a key, all keys")
     parser.add_argument("--seed", type=int, default=0)
     parser.add_argument("--sample", type=int, help="run K of the selected sites, chosen by --seed")
+    parser.add_argument("--shard", type=parse_shard, metavar="K/N",
+                        help="run the K-th (from 0) of N disjoint parts of the selection; "
+                             "give each part its own --work and --output")
     parser.add_argument("--list", action="store_true", help="print the selected sites and stop")
     parser.add_argument("--diff", action="store_true",
                         help="print each selected mutant as a unified diff and stop "
@@ -570,7 +599,8 @@ def main(argv: list[str]) -> int:
             print(json.dumps(summary, indent=2) if args.json else format_summary(summary))
             return 0
         sites = enumerate_sites(args.source, args.sources)
-        chosen = select_sites(sites, parse_filters(args.filter), args.seed, args.sample)
+        chosen = shard_of(select_sites(sites, parse_filters(args.filter), args.seed,
+                                       args.sample), args.shard)
         if args.list or args.diff:
             for site in chosen:
                 print(site_diff(args.source, site) if args.diff else

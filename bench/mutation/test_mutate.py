@@ -151,6 +151,18 @@ class Sampling(unittest.TestCase):
         self.assertEqual({(s.file, s.operator) for s in chosen},
                          {("b/other.cpp", "swap_bool"), ("b/other.cpp", "swap_logical")})
 
+    def test_shards_share_out_the_selection_without_overlap(self):
+        parts = [mutate.shard_of(self.sites, (k, 3)) for k in range(3)]
+        ids = [s.id for part in parts for s in part]
+        self.assertEqual(sorted(ids), sorted(s.id for s in self.sites))
+        self.assertEqual(len(ids), len(set(ids)))
+
+    def test_bad_shard_is_refused(self):
+        self.assertEqual(mutate.parse_shard("2/5"), (2, 5))
+        for text in ("5/5", "-1/3", "1/0", "1", "a/b"):
+            with self.subTest(text=text), self.assertRaises(mutate.SetupError):
+                mutate.parse_shard(text)
+
     def test_bad_filter_is_refused(self):
         for expression in ("colour=red", "operator=rename", "file="):
             with self.subTest(expression=expression), self.assertRaises(mutate.SetupError):
