@@ -38,6 +38,7 @@ public:
             take_buffered(output_slot, result_.output);
             take_buffered(error_slot, result_.error);
         }
+        result_.streams_left_open = exit_seen_ && !result_.timed_out && !streams_closed();
         return std::move(result_);
     }
 

@@ -23,6 +23,9 @@ struct Captured {
     bool timed_out = false;
     bool interrupted = false;
     int error_number = 0;  // waiting on the descriptors failed
+    // The child ended, and reading stopped while a stream was still open: something
+    // the child started holds it.
+    bool streams_left_open = false;
 };
 
 using Deadline = std::optional<std::chrono::steady_clock::time_point>;

@@ -160,6 +160,7 @@ posix::SystemResult<RunResult> run(const Command& command, std::stop_token stop,
     result.standard_output = text::lossy_utf8(std::move(captured.output).take(result.output_bytes_dropped));
     result.standard_error = text::lossy_utf8(std::move(captured.error).take(result.error_bytes_dropped));
     result.timed_out = captured.timed_out;
+    result.streams_held_open = captured.streams_left_open;
     result.signal = signal;
     result.wall_time = wall_time;
     result.leftover_group = std::move(group);

@@ -50,6 +50,9 @@ struct RunResult {
     // Bytes of each stream read but not kept (0 when the stream fit).
     std::uint64_t output_bytes_dropped = 0;
     std::uint64_t error_bytes_dropped = 0;
+    // The child ended by itself, but a process it left behind still held its standard
+    // output or error: a caller that reads them to their end would still be waiting.
+    bool streams_held_open = false;
     // The child's group after a normal end; empty when the run killed it.
     std::shared_ptr<ProcessGroup> leftover_group;
 };

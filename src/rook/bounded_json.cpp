@@ -3,40 +3,37 @@
 namespace rook {
 namespace {
 
-// Brackets inside strings do not nest; escapes inside strings are skipped whole.
-bool nests_deeper_than(std::string_view text, std::size_t limit) {
-    std::size_t depth = 0;
-    bool in_string = false;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const char c = text[at];
-        if (in_string) {
-            if (c == '\\') {
-                ++at;
-            } else if (c == '"') {
-                in_string = false;
-            }
-        } else if (c == '"') {
-            in_string = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) {
-                return true;
-            }
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
-        }
-    }
-    return false;
+using Json = nlohmann::json;
+
+Json malformed() {
+    return Json(Json::value_t::discarded);
+}
+
+bool opens_container(Json::parse_event_t event) {
+    return event == Json::parse_event_t::object_start ||
+           event == Json::parse_event_t::array_start;
 }
 
 }  // namespace
 
-nlohmann::json parse_bounded_json(std::string_view text) {
+Json parse_bounded_json(std::string_view text) {
     // The parser takes a NUL byte for the end of the text, so whatever follows one
     // would be ignored: such text is malformed rather than read up to the NUL.
-    if (text.find('\0') != std::string_view::npos || nests_deeper_than(text, max_json_depth)) {
-        return nlohmann::json(nlohmann::json::value_t::discarded);
+    if (text.find('\0') != std::string_view::npos) {
+        return malformed();
     }
-    return nlohmann::json::parse(text, nullptr, false);
+    // The parser tells the depth of each container as it opens it, the outermost at
+    // 0; from the first one past the bound on, nothing more is built.
+    bool too_deep = false;
+    const Json::parser_callback_t bound = [&too_deep](int depth, Json::parse_event_t event,
+                                                      Json&) {
+        if (opens_container(event) && static_cast<std::size_t>(depth) >= max_json_depth) {
+            too_deep = true;
+        }
+        return !too_deep;
+    };
+    Json value = Json::parse(text, bound, false);
+    return too_deep ? malformed() : value;
 }
 
 }  // namespace rook

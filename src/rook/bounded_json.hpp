@@ -1,7 +1,8 @@
 // JSON read from files that someone else may have written: nested deeper than
-// max_json_depth, the text counts as malformed before it is parsed, so a hostile
-// file cannot make parsing or the parsed value grow without bound. Text holding a
-// NUL byte is malformed too, wherever the NUL stands.
+// max_json_depth, the text counts as malformed and nothing past the bound is built,
+// so a hostile file cannot make the parsed value grow without bound. The bound is
+// kept by the parser's own callback, which tells the depth of each container. Text
+// holding a NUL byte is malformed too, wherever the NUL stands.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,6 @@
 // The outcome of the live agent commands: `live start` runs the agent's background
-// loop outside the process group it was started in, `live stop` ends that loop and
+// loop outside the process group it was started in and off its caller's output
+// streams, `live stop` ends that loop and
 // leaves its perches offline with their queued messages, and `live start` refuses an
 // invalid id without creating anything; a loop's pid that another process
 // holds now is never taken for the loop. Every live agent a case starts is stopped on
@@ -116,14 +117,23 @@ StartRun start_live(const fs::path& home, std::string_view agent_id) {
 }
 
 // A terminal's Ctrl-C or a CI job's end signals the whole group of the command it
-// ran; an agent whose loop stayed in that group would end with it.
-void assert_loop_left_starters_group(long loop, pid_t starter_group, const std::string& context) {
+// ran; an agent whose loop stayed in that group would end with it. A caller that
+// reads live start's output to its end (a shell's `$(rook live start ID)`) waits for
+// as long as anything holds it.
+void assert_loop_detached(const StartRun& started, long loop, const std::string& context) {
     const pid_t loop_group = ::getpgid(static_cast<pid_t>(loop));
-    if (starter_group != 0 && loop_group == starter_group) {
+    if (started.group != 0 && loop_group == started.group) {
         harness::fail(
             "live start must move the agent's loop out of the process group it was "
             "started in, or ending that group ends the agent; loop pid " +
             std::to_string(loop) + " is in group " + std::to_string(loop_group) + context);
+    }
+    if (started.run.streams_held_open) {
+        harness::fail(
+            "live start must leave its caller's standard output and error to it; they were "
+            "still held open after it ended, so a caller reading them to their end would "
+            "wait for as long as the agent lives" +
+            context);
     }
 }
 
@@ -151,7 +161,7 @@ void judge_stop(const StopRow& row) {
     const process::RunResult& start = started.run;
     harness::assert_eq(start.exit_code, 0, "live start must start the agent; " + streams(start));
     const long loop = recorded_loop(perch, "; " + streams(start));
-    assert_loop_left_starters_group(loop, started.group, "; " + streams(start));
+    assert_loop_detached(started, loop, "; " + streams(start));
     harness::assert_contains(list_all(home.path()), "ONLINE:" + psyche,
                              "a started agent's psyche perch must be listed online");
     write_file(perch / "inbox" / "queued.msg", "for the agent's next start");
