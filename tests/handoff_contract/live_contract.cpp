@@ -13,7 +13,6 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <limits>
@@ -28,6 +27,7 @@
 
 #include "handoff_contract/group_witness.hpp"
 #include "handoff_contract/run_streams.hpp"
+#include "handoff_contract/sleep_watch.hpp"
 #include "handoff_integration/case_registry.hpp"
 #include "handoff_integration/child_run.hpp"
 #include "handoff_integration/file_ops.hpp"
@@ -290,11 +290,7 @@ INTEGRATION_CASE(live_stop_leaves_alone_a_process_that_reused_the_loops_pid) {
 }
 
 // An agent waits for work most of its life: its loop sleeps between its checks of the
-// perch instead of spinning on a core for as long as the agent lives. Watched for a
-// while, it must have given up the processor of its own accord at least once, where
-// the system counts that (load cannot fake it), and have used less than a quarter of
-// the time in processor time: far above what sleeping costs, and below what spinning
-// takes wherever it gets a fair share of a core.
+// perch instead of spinning on a core for as long as the agent lives.
 INTEGRATION_CASE(idle_agent_loop_sleeps_between_checks) {
     constexpr std::string_view agent_id = "contract-idle";
     constexpr std::chrono::seconds watched_for{2};
@@ -305,40 +301,14 @@ INTEGRATION_CASE(idle_agent_loop_sleeps_between_checks) {
     harness::assert_eq(started.run.exit_code, 0,
                        "live start must start the agent; " + streams(started.run));
     const long loop = recorded_loop(perch, "; " + streams(started.run));
-    const pid_t loop_pid = static_cast<pid_t>(loop);
 
-    const auto watch_start = std::chrono::steady_clock::now();
-    const std::optional<std::chrono::milliseconds> time_before = platform::cpu_time(loop_pid);
-    const std::optional<std::uint64_t> waits_before = platform::voluntary_waits(loop_pid);
-    const std::stop_token stop = harness::current_case().stop;
-    support::eventually(
-        [&] {
-            return stop.stop_requested() ||
-                   std::chrono::steady_clock::now() - watch_start >= watched_for;
-        },
-        watched_for + std::chrono::seconds(1));
-    const std::optional<std::uint64_t> waits_after = platform::voluntary_waits(loop_pid);
-    const std::optional<std::chrono::milliseconds> time_after = platform::cpu_time(loop_pid);
-    const auto watched = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - watch_start);
     const std::string what = "the idle agent's loop (pid " + std::to_string(loop) + ")";
-    if (!loop_runs(loop, agent_id)) {
-        harness::fail(what + " ended by itself while watched");
-    }
-    if (!time_before || !time_after) {
-        harness::fail("the processor time of " + what + " cannot be read");
-    }
-    const std::chrono::milliseconds used = *time_after - *time_before;
-    const std::string spent = " (it used " + std::to_string(used.count()) +
-                              " ms of processor time in " + std::to_string(watched.count()) +
-                              " ms)";
-    if (waits_before && waits_after && *waits_after == *waits_before) {
-        harness::fail("an idle agent's loop must sleep between its checks of the perch; " + what +
-                      " never gave up the processor while watched" + spent);
-    }
-    if (used * 4 >= watched) {
-        harness::fail("an idle agent's loop must sleep between its checks of the perch; " + what +
-                      " kept the processor busy" + spent);
+    const std::string problem =
+        why_not_sleeping(static_cast<pid_t>(loop), what, watched_for, harness::current_case().stop,
+                         [&] { return loop_runs(loop, agent_id); });
+    if (!problem.empty()) {
+        harness::fail("an idle agent's loop must sleep between its checks of the perch; " +
+                      problem);
     }
 }
 

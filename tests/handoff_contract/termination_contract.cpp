@@ -3,7 +3,9 @@
 // the process that was started ends it long before its pulse would, and nothing it
 // started outlives it: a relay's newer rook.exe left listening would hold the perch
 // with nobody to answer for it. How it ends, by a clean exit or by the signal
-// itself, is its own affair.
+// itself, is its own affair. While it relays, the chain root only waits: it sleeps
+// until its newer rook.exe ends instead of spinning on a core for as long as that
+// runs.
 #include <signal.h>
 #include <sys/types.h>
 
@@ -23,6 +25,7 @@
 #include "handoff_contract/listener_claim.hpp"
 #include "handoff_contract/run_streams.hpp"
 #include "handoff_contract/side_task.hpp"
+#include "handoff_contract/sleep_watch.hpp"
 #include "handoff_integration/case_registry.hpp"
 #include "handoff_integration/child_run.hpp"
 #include "handoff_integration/file_ops.hpp"
@@ -137,7 +140,51 @@ void judge_interruption(const Interruption& row, const WitnessedContext& witness
     }
 }
 
+// Why the relaying chain root did not sleep while its newer rook.exe listened; empty
+// when it did. It is then told to end, which it passes on.
+std::string watch_relay_then_end_it(const std::stop_token& stop, const GroupWitness& witness,
+                                    const fs::path& perch) {
+    constexpr std::chrono::seconds watched_for{2};
+    if (std::string unclaimed = await_claim(stop, perch, interruption_limit,
+                                            [&] { return witness.first_group() != 0; });
+        !unclaimed.empty()) {
+        return unclaimed;
+    }
+    const pid_t root = witness.first_group();
+    posix::SystemResult<platform::ProcessHandle> started = platform::ProcessHandle::open(root);
+    if (!started || !started->confirm(is_interrupted_poll)) {
+        return "the relaying chain root ended before it could be watched";
+    }
+    const std::string what = "the relaying chain root (pid " + std::to_string(root) + ")";
+    std::string problem = why_not_sleeping(root, what, watched_for, stop, [&] {
+        return !started->has_ended() && started->confirm(is_interrupted_poll);
+    });
+    (void)started->signal(SIGTERM);
+    return problem;
+}
+
 }  // namespace
+
+// Relayed to a copy of the program under test that listens far beyond the watch.
+INTEGRATION_CASE(relaying_chain_root_sleeps_while_its_newer_executable_runs) {
+    const WitnessedContext witnessed = witnessed_context();
+    const tempdir::TempDir home = make_home();
+    const tempdir::TempDir newer = make_temp_dir();
+    stage_binary(newer.path());
+    write_file(manifest_path(home.path()), manifest_for(newer.path()));
+    SideTask watcher([&witness = *witnessed.witness,
+                      perch = home.path() / ".bix" / "rookery" / interrupted_id](
+                         const std::stop_token& stop) {
+        return watch_relay_then_end_it(stop, witness, perch);
+    });
+    const process::RunResult run = run_child(interruptible_poll(home.path(), true),
+                                             "failed to run rook poll", witnessed.context);
+    if (const std::string problem = watcher.finish(); !problem.empty()) {
+        harness::fail("a chain root relaying its poll must sleep while it waits for the newer "
+                      "rook.exe; " +
+                      problem + "; " + streams(run));
+    }
+}
 
 // The rows run side by side, so the case lasts one poll, not four. Their witnesses
 // are made here, where the case can hold them until it ends.

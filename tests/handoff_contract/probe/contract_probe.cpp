@@ -1,5 +1,6 @@
 // The probe staged as rook.exe: records how it was started, then exits with the
-// agreed code (probe_contract.hpp).
+// agreed code or ends by the signal it was asked to (probe_contract.hpp).
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,16 @@ nlohmann::json describe_run(int argc, char** argv) {
     return run;
 }
 
+// The signal the case asked it to end by, if any.
+std::optional<int> ending_signal(const std::filesystem::path& dir) {
+    std::ifstream file(dir / contract_probe::signal_file_name);
+    int signal = 0;
+    if (file >> signal && signal > 0) {
+        return signal;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,5 +53,13 @@ int main(int argc, char** argv) {
     record << describe_run(argc, argv).dump(-1, ' ', false,
                                             nlohmann::json::error_handler_t::replace)
            << '\n';
-    return record ? contract_probe::exit_code : EXIT_FAILURE;
+    if (!record) {
+        return EXIT_FAILURE;
+    }
+    record.close();
+    if (const std::optional<int> signal = ending_signal(self->parent_path())) {
+        std::signal(*signal, SIG_DFL);
+        std::raise(*signal);
+    }
+    return contract_probe::exit_code;
 }
