@@ -2,8 +2,8 @@
 // perch and as a psyche poll under the wrapper: a message queued before the poll
 // started is never lost, each message arriving while it listens is written out on
 // standard output, a writer's temporary (a name starting with '.') is not, a poll
-// with --once ends with its first message and one without keeps listening until its
-// pulse ends it. And --setup keeps the queue.
+// with --once ends with its first message written out and one without keeps
+// listening until its pulse ends it. And --setup keeps the queue.
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -239,6 +239,31 @@ INTEGRATION_CASE(streaming_poll_delivers_every_arrival_until_its_pulse) {
                 context);
         }
         expect_queue_kept(home.path(), run, context);
+    }
+}
+
+// A message too large for a reader to be asked to hold is no delivery unless it is
+// written out: a one-shot poll writes it out, or leaves it and goes on to the next,
+// but never ends as if it had delivered something. Larger than any message rook
+// writes, it arrives first in every order a watch may report them in.
+INTEGRATION_CASE(one_shot_poll_ends_only_with_a_message_written_out) {
+    const std::string oversized(17 * 1024 * 1024, 'o');
+    const std::string oversized_sign(4096, 'o');
+    for (const auto& [role, home, run] :
+         poll_in_every_role(true, "10",
+                            {{"a-oversized.msg", oversized, Arrival::renamed},
+                             {"arrived.msg", renamed_body, Arrival::renamed}})) {
+        const std::string context = " (" + std::string(role.name) + "); " + streams(run);
+
+        harness::assert_eq(run.exit_code, 0,
+                           "a one-shot poll must end with 0 after delivering a message" + context);
+        if (!support::contains(run.standard_output, renamed_body) &&
+            !support::contains(run.standard_output, oversized_sign)) {
+            harness::fail(
+                "a one-shot poll must end only once it has written out a message; it wrote "
+                "out neither the oversized message nor the one that arrived after it" +
+                context);
+        }
     }
 }
 
