@@ -32,6 +32,7 @@
 #include "handoff_integration/child_run.hpp"
 #include "handoff_integration/file_ops.hpp"
 #include "handoff_integration/live_agent.hpp"
+#include "handoff_integration/perch.hpp"
 #include "handoff_integration/sandbox.hpp"
 #include "harness/assertions.hpp"
 #include "harness/case_context.hpp"
@@ -156,6 +157,8 @@ void judge_stop(const StopRow& row) {
     const fs::path perch = home.path() / ".bix" / "rookery" / agent_id;
     const fs::path psyche_perch = perch / "nested" / psyche;
     const LiveAgentGuard agent(home.path(), std::string(agent_id));
+    // A plain listener's perch beside the agent: no live agent, so no stop is its.
+    const fs::path listener = make_perch(home.path(), "contract-listener");
 
     const StartRun started = start_live(home.path(), agent_id);
     const process::RunResult& start = started.run;
@@ -197,6 +200,11 @@ void judge_stop(const StopRow& row) {
     }
     if (support::read_file(perch / "inbox" / "queued.msg") != "for the agent's next start") {
         harness::fail("live stop must keep the agent's perch and its queued messages" + context);
+    }
+    if (!path_exists(listener / "ready")) {
+        harness::fail("live stop must leave alone a perch that no live agent holds; the ready "
+                      "marker of a plain listener's perch is gone" +
+                      context);
     }
 }
 
