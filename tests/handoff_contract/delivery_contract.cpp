@@ -1,9 +1,11 @@
 // Messages reaching a listening poll, as a handoff child taking over its parent's
 // perch and as a psyche poll under the wrapper: a message queued before the poll
 // started is never lost, each message arriving while it listens is written out on
-// standard output, a writer's temporary (a name starting with '.') is not, a poll
+// standard output (one arriving under the name of one already delivered too), a
+// writer's temporary (a name starting with '.') is not, a poll
 // with --once ends with its first message written out and one without keeps
 // listening until its pulse ends it. And --setup keeps the queue.
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -40,6 +42,7 @@ constexpr std::string_view queued_body = "queued before the poll started";
 constexpr std::string_view draft_body = "a writer's unfinished draft";
 constexpr std::string_view written_body = "arrived by writing into the inbox";
 constexpr std::string_view renamed_body = "arrived by renaming into the inbox";
+constexpr std::string_view reused_name_body = "arrived under a delivered message's name";
 
 struct Role {
     std::string_view name;
@@ -87,16 +90,25 @@ std::string put(const fs::path& perch, const Message& message) {
     return {};
 }
 
+// A name already put is put again once the earlier message has left the inbox, as a
+// sender reusing a name would find it, or after a second when it stays.
 std::string put_when_claimed(const std::stop_token& stop, const fs::path& perch,
                              const std::vector<Message>& messages) {
     if (std::string unclaimed = await_claim(stop, perch, std::chrono::seconds(20));
         !unclaimed.empty()) {
         return unclaimed;
     }
+    std::vector<std::string> put_names;
     for (const Message& message : messages) {
+        if (std::find(put_names.begin(), put_names.end(), message.name) != put_names.end()) {
+            support::eventually(
+                [&] { return stop.stop_requested() || !path_exists(perch / "inbox" / message.name); },
+                std::chrono::seconds(1));
+        }
         if (std::string problem = put(perch, message); !problem.empty()) {
             return problem;
         }
+        put_names.push_back(message.name);
     }
     return {};
 }
@@ -215,7 +227,8 @@ INTEGRATION_CASE(streaming_poll_delivers_every_arrival_until_its_pulse) {
          poll_in_every_role(false, "2",
                             {{".draft.msg", draft_body, Arrival::written},
                              {"written.msg", written_body, Arrival::written},
-                             {"renamed.msg", renamed_body, Arrival::renamed}})) {
+                             {"renamed.msg", renamed_body, Arrival::renamed},
+                             {"written.msg", reused_name_body, Arrival::renamed}})) {
         const std::string context = " (" + std::string(role.name) + "); " + streams(run);
         const std::string& out = run.standard_output;
 
@@ -227,6 +240,10 @@ INTEGRATION_CASE(streaming_poll_delivers_every_arrival_until_its_pulse) {
                                      "arrives while it listens, not only the first" +
                                          context);
         }
+        harness::assert_contains(out, reused_name_body,
+                                 "a message that arrives under the name of one already "
+                                 "delivered is a new message and must be written out" +
+                                     context);
         harness::assert_not_contains(
             out, draft_body,
             "a writer's temporary (a name starting with '.') must not be delivered" + context);

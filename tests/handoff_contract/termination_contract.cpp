@@ -121,9 +121,11 @@ void judge_interruption(const Interruption& row, const WitnessedContext& witness
     const process::RunResult run = run_child(interruptible_poll(home.path(), row.relayed),
                                              "failed to run rook poll", witnessed.context);
     const std::string run_text = "; " + streams(run);
+    // Led by the row, so that a run that ends too early reads the same whether a
+    // listener claimed the perch before it ended or not.
     if (const std::string problem = interrupter.finish(); !problem.empty()) {
-        harness::fail(problem + " (" + std::string(row.what) + ", " + std::string(row.signal_name) +
-                      ")" + run_text);
+        harness::fail(std::string(row.what) + " could not be sent " +
+                      std::string(row.signal_name) + ": " + problem + run_text);
     }
     if (run.timed_out) {
         harness::fail(std::string(row.what) + " must end when sent " +
