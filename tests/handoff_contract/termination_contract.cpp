@@ -13,9 +13,11 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <stop_token>
+#include <system_error>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -165,7 +167,73 @@ std::string watch_relay_then_end_it(const std::stop_token& stop, const GroupWitn
     return problem;
 }
 
+constexpr std::string_view rebuilt_inbox_body = "arrived in the inbox made again";
+
+// Why a listening poll whose inbox was taken away did not end or wait quietly; empty
+// when it did either. One still running is handed a message in the inbox made again,
+// given a while to write it out, and told to end; `kept_listening` says so.
+std::string remove_inbox_then_watch(const std::stop_token& stop, const GroupWitness& witness,
+                                    const fs::path& perch, bool& kept_listening) {
+    constexpr std::chrono::seconds watched_for{2};
+    if (std::string unclaimed = await_claim(stop, perch, interruption_limit,
+                                            [&] { return witness.first_group() != 0; });
+        !unclaimed.empty()) {
+        return unclaimed;
+    }
+    const pid_t poll = witness.first_group();
+    posix::SystemResult<platform::ProcessHandle> started = platform::ProcessHandle::open(poll);
+    if (!started || !started->confirm(is_interrupted_poll)) {
+        return "the poll ended before its inbox was removed";
+    }
+    std::error_code error;
+    fs::remove_all(perch / "inbox", error);
+    if (error) {
+        return "cannot remove the inbox: " + error.message();
+    }
+    const std::string what = "the poll (pid " + std::to_string(poll) + ")";
+    std::string problem = why_not_sleeping(poll, what, watched_for, stop,
+                                           [&] { return !started->has_ended(); });
+    if (started->has_ended()) {
+        return {};
+    }
+    kept_listening = true;
+    fs::create_directories(perch / "inbox", error);
+    if (!(std::ofstream(perch / "inbox" / "after.msg") << rebuilt_inbox_body)) {
+        (void)started->signal(SIGTERM);
+        return "cannot put a message into the inbox made again";
+    }
+    support::eventually([&] { return stop.stop_requested() || started->has_ended(); },
+                        watched_for);
+    (void)started->signal(SIGTERM);
+    return problem;
+}
+
 }  // namespace
+
+// The inbox goes while a poll listens on it (a clean-up, a user's rm -r): the poll may
+// end, or listen on in the inbox made again, but it must neither spin on the loss nor
+// go on as if listening while it hears nothing.
+INTEGRATION_CASE(poll_whose_inbox_is_removed_ends_or_listens_again) {
+    const WitnessedContext witnessed = witnessed_context();
+    const tempdir::TempDir home = make_home();
+    bool kept_listening = false;
+    SideTask remover([&witness = *witnessed.witness, &kept_listening,
+                      perch = home.path() / ".bix" / "rookery" / interrupted_id](
+                         const std::stop_token& stop) {
+        return remove_inbox_then_watch(stop, witness, perch, kept_listening);
+    });
+    const process::RunResult run = run_child(interruptible_poll(home.path(), false),
+                                             "failed to run rook poll", witnessed.context);
+    if (const std::string problem = remover.finish(); !problem.empty()) {
+        harness::fail("a poll whose inbox is removed must end or wait without spinning; " +
+                      problem + "; " + streams(run));
+    }
+    if (kept_listening && !support::contains(run.standard_output, rebuilt_inbox_body)) {
+        harness::fail("a poll whose inbox is removed must end, or deliver what arrives in the "
+                      "inbox made again; it went on without writing out a message put there; " +
+                      streams(run));
+    }
+}
 
 // Relayed to a copy of the program under test that listens far beyond the watch.
 INTEGRATION_CASE(relaying_chain_root_sleeps_while_its_newer_executable_runs) {
