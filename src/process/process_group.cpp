@@ -4,7 +4,6 @@
 
 #include <cerrno>
 
-
 namespace process {
 
 ProcessGroup::ProcessGroup(pid_t group, GroupRegistry* registry)

@@ -137,8 +137,8 @@ posix::SystemResult<RunResult> run(const Command& command, std::stop_token stop,
     auto group = std::make_shared<ProcessGroup>(child.pid(), registry);
     detail::Captured captured =
         detail::capture(child, deadline_for(command), stop_event.ready_fd());
-    const bool ended_by_itself = !captured.interrupted && !captured.timed_out &&
-                                 captured.error_number == 0;
+    const bool ended_by_itself =
+        !captured.interrupted && !captured.timed_out && captured.error_number == 0;
     if (!ended_by_itself) {
         child.kill_group();
     }
@@ -157,8 +157,10 @@ posix::SystemResult<RunResult> run(const Command& command, std::stop_token stop,
     }
     RunResult result;
     result.exit_code = exit_code;
-    result.standard_output = text::lossy_utf8(std::move(captured.output).take(result.output_bytes_dropped));
-    result.standard_error = text::lossy_utf8(std::move(captured.error).take(result.error_bytes_dropped));
+    result.standard_output =
+        text::lossy_utf8(std::move(captured.output).take(result.output_bytes_dropped));
+    result.standard_error =
+        text::lossy_utf8(std::move(captured.error).take(result.error_bytes_dropped));
     result.timed_out = captured.timed_out;
     result.streams_held_open = captured.streams_left_open;
     result.signal = signal;

@@ -10,8 +10,7 @@ Json malformed() {
 }
 
 bool opens_container(Json::parse_event_t event) {
-    return event == Json::parse_event_t::object_start ||
-           event == Json::parse_event_t::array_start;
+    return event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
 }
 
 }  // namespace
@@ -25,8 +24,7 @@ Json parse_bounded_json(std::string_view text) {
     // The parser tells the depth of each container as it opens it, the outermost at
     // 0; from the first one past the bound on, nothing more is built.
     bool too_deep = false;
-    const Json::parser_callback_t bound = [&too_deep](int depth, Json::parse_event_t event,
-                                                      Json&) {
+    const Json::parser_callback_t bound = [&too_deep](int depth, Json::parse_event_t event, Json&) {
         if (opens_container(event) && static_cast<std::size_t>(depth) >= max_json_depth) {
             too_deep = true;
         }

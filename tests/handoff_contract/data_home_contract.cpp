@@ -109,9 +109,10 @@ INTEGRATION_CASE(commands_refuse_a_data_home_of_another_user) {
         "with a data home that belongs to another user", data_home.string());
     std::error_code error;
     if (::geteuid() == 0 && !fs::is_empty(data_home, error)) {
-        harness::fail("nothing may be laid out in a data home that belongs to another user; "
-                      "found entries in " +
-                      text::debug(data_home));
+        harness::fail(
+            "nothing may be laid out in a data home that belongs to another user; "
+            "found entries in " +
+            text::debug(data_home));
     }
 }
 

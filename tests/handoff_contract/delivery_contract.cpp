@@ -102,7 +102,9 @@ std::string put_when_claimed(const std::stop_token& stop, const fs::path& perch,
     for (const Message& message : messages) {
         if (std::find(put_names.begin(), put_names.end(), message.name) != put_names.end()) {
             support::eventually(
-                [&] { return stop.stop_requested() || !path_exists(perch / "inbox" / message.name); },
+                [&] {
+                    return stop.stop_requested() || !path_exists(perch / "inbox" / message.name);
+                },
                 std::chrono::seconds(1));
         }
         if (std::string problem = put(perch, message); !problem.empty()) {

@@ -202,9 +202,10 @@ void judge_stop(const StopRow& row) {
         harness::fail("live stop must keep the agent's perch and its queued messages" + context);
     }
     if (!path_exists(listener / "ready")) {
-        harness::fail("live stop must leave alone a perch that no live agent holds; the ready "
-                      "marker of a plain listener's perch is gone" +
-                      context);
+        harness::fail(
+            "live stop must leave alone a perch that no live agent holds; the ready "
+            "marker of a plain listener's perch is gone" +
+            context);
     }
 }
 

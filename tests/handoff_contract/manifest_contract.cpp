@@ -83,116 +83,130 @@ enum class Outcome {
     kettle_or_nothing,
 };
 
+// Where a manifest may point: the kettle and other probes, and an install whose
+// rook.exe is a directory, which no program can be.
+struct Installs {
+    const fs::path& kettle;
+    const fs::path& other;
+    const fs::path& hollow;
+};
+
 struct ManifestShape {
     std::string_view what;
-    std::function<std::string(const fs::path& kettle, const fs::path& other)> text;
+    std::function<std::string(const Installs& at)> text;
     Outcome outcome;
 };
 
 const std::vector<ManifestShape>& manifest_shapes() {
-    using Dirs = const fs::path&;
     static const std::vector<ManifestShape> shapes = {
-        {"no plugins member", [](Dirs, Dirs) { return std::string(R"({"version":2})"); },
+        {"no plugins member", [](const Installs&) { return std::string(R"({"version":2})"); },
          Outcome::nothing_runs},
         {"plugins is an array",
-         [](Dirs kettle, Dirs) {
-             return R"({"version":2,"plugins":[)" + install_record(kettle) + "]}";
+         [](const Installs& at) {
+             return R"({"version":2,"plugins":[)" + install_record(at.kettle) + "]}";
          },
          Outcome::nothing_runs},
         {"plugins is a string",
-         [](Dirs kettle, Dirs) {
-             return R"({"version":2,"plugins":)" + quoted_install_dir(kettle) + "}";
+         [](const Installs& at) {
+             return R"({"version":2,"plugins":)" + quoted_install_dir(at.kettle) + "}";
          },
          Outcome::nothing_runs},
         {"bix@kettle entry missing, another plugin present",
-         [](Dirs, Dirs other) {
-             return R"({"version":2,"plugins":{"atlas@market":[)" + install_record(other) + "]}}";
+         [](const Installs& at) {
+             return R"({"version":2,"plugins":{"atlas@market":[)" + install_record(at.other) +
+                    "]}}";
+         },
+         Outcome::nothing_runs},
+        {"the install's rook.exe is a directory",
+         [](const Installs& at) {
+             return R"({"version":2,"plugins":{"bix@kettle":[)" + install_record(at.hollow) + "]}}";
          },
          Outcome::nothing_runs},
         {"bix@kettle entry is an object holding a record",
-         [](Dirs, Dirs other) {
-             return R"({"version":2,"plugins":{"bix@kettle":{"current":)" + install_record(other) +
-                    "}}}";
+         [](const Installs& at) {
+             return R"({"version":2,"plugins":{"bix@kettle":{"current":)" +
+                    install_record(at.other) + "}}}";
          },
          Outcome::nothing_runs},
         {"bix@kettle entry is a bare record",
-         [](Dirs kettle, Dirs) {
-             return R"({"version":2,"plugins":{"bix@kettle":)" + install_record(kettle) + "}}";
+         [](const Installs& at) {
+             return R"({"version":2,"plugins":{"bix@kettle":)" + install_record(at.kettle) + "}}";
          },
          Outcome::nothing_runs},
         {"bix@kettle entry is an empty array",
-         [](Dirs, Dirs other) {
+         [](const Installs& at) {
              return R"({"version":2,"plugins":{"bix@kettle":[],"atlas@market":[)" +
-                    install_record(other) + "]}}";
+                    install_record(at.other) + "]}}";
          },
          Outcome::nothing_runs},
         {"bix@kettle entry is a string",
-         [](Dirs kettle, Dirs) {
-             return R"({"version":2,"plugins":{"bix@kettle":)" + quoted_install_dir(kettle) + "}}";
+         [](const Installs& at) {
+             return R"({"version":2,"plugins":{"bix@kettle":)" + quoted_install_dir(at.kettle) +
+                    "}}";
          },
          Outcome::nothing_runs},
         {"first bix@kettle record without installPath",
-         [](Dirs, Dirs other) {
+         [](const Installs& at) {
              return R"({"version":2,"plugins":{"bix@kettle":[{"version":"1.0.0","scope":"user"},)" +
-                    install_record(other) + "]}}";
+                    install_record(at.other) + "]}}";
          },
          Outcome::nothing_runs},
         {"first bix@kettle record's installPath is not a string",
-         [](Dirs, Dirs other) {
+         [](const Installs& at) {
              return R"({"version":2,"plugins":{"bix@kettle":[{"installPath":[)" +
-                    quoted_install_dir(other) + "]}," + install_record(other) + "]}}";
+                    quoted_install_dir(at.other) + "]}," + install_record(at.other) + "]}}";
          },
          Outcome::nothing_runs},
         {"pretty-printed",
-         [](Dirs kettle, Dirs) {
+         [](const Installs& at) {
              return "{\n  \"version\": 2,\n  \"plugins\": {\n    \"bix@kettle\": [\n      {\n"
                     "        \"installPath\": " +
-                    quoted_install_dir(kettle) +
+                    quoted_install_dir(at.kettle) +
                     ",\n        \"version\": \"1.0.0\",\n        \"scope\": \"user\"\n      }\n"
                     "    ]\n  }\n}\n";
          },
          Outcome::kettle_runs},
         {"bix@kettle after another plugin",
-         [](Dirs kettle, Dirs other) {
-             return R"({"version":2,"plugins":{"atlas@market":[)" + install_record(other) +
-                    R"(],"bix@kettle":[)" + install_record(kettle) + "]}}";
+         [](const Installs& at) {
+             return R"({"version":2,"plugins":{"atlas@market":[)" + install_record(at.other) +
+                    R"(],"bix@kettle":[)" + install_record(at.kettle) + "]}}";
          },
          Outcome::kettle_runs},
         {"bix@kettle's first record chosen over its later ones",
-         [](Dirs kettle, Dirs other) {
-             return R"({"version":2,"plugins":{"bix@kettle":[)" + install_record(kettle) + "," +
-                    install_record(other) + "]}}";
+         [](const Installs& at) {
+             return R"({"version":2,"plugins":{"bix@kettle":[)" + install_record(at.kettle) + "," +
+                    install_record(at.other) + "]}}";
          },
          Outcome::kettle_runs},
         {"byte-order mark before the text",
-         [](Dirs kettle, Dirs) {
+         [](const Installs& at) {
              return "\xEF\xBB\xBF"
                     R"({"version":2,"plugins":{"bix@kettle":[)" +
-                    install_record(kettle) + "]}}";
+                    install_record(at.kettle) + "]}}";
          },
          Outcome::kettle_or_nothing},
         {"text after the manifest behind a NUL byte",
-         [](Dirs kettle, Dirs) {
-             return R"({"version":2,"plugins":{"bix@kettle":[)" + install_record(kettle) +
+         [](const Installs& at) {
+             return R"({"version":2,"plugins":{"bix@kettle":[)" + install_record(at.kettle) +
                     std::string("]}}\0not json {{{"sv);
          },
          Outcome::nothing_runs},
         {"deep but sound nesting and brackets inside strings",
-         [](Dirs kettle, Dirs) {
+         [](const Installs& at) {
              return R"({"version":2,)" + deep_but_sound_members() + R"("plugins":{"bix@kettle":[)" +
-                    install_record(kettle) + "]}}";
+                    install_record(at.kettle) + "]}}";
          },
          Outcome::kettle_runs},
         {"nesting far beyond any manifest",
-         [](Dirs kettle, Dirs) {
+         [](const Installs& at) {
              return R"({"version":2,)" + nesting_beyond_any_manifest() +
-                    R"("plugins":{"bix@kettle":[)" + install_record(kettle) + "]}}";
+                    R"("plugins":{"bix@kettle":[)" + install_record(at.kettle) + "]}}";
          },
          Outcome::kettle_or_nothing},
         {"very long text, bix@kettle last",
-         [](Dirs kettle, Dirs) {
+         [](const Installs& at) {
              return R"({"version":2,"plugins":{)" + many_other_plugins() + R"("bix@kettle":[)" +
-                    install_record(kettle) + "]}}";
+                    install_record(at.kettle) + "]}}";
          },
          Outcome::kettle_runs},
     };
@@ -238,12 +252,15 @@ void judge_handover(const ManifestShape& shape, const process::RunResult& run,
 void judge_shapes(bool naming_nothing, std::source_location where) {
     const tempdir::TempDir kettle = stage_probe(where);
     const tempdir::TempDir other = stage_probe(where);
+    const tempdir::TempDir hollow = make_temp_dir(where);
+    make_directories(hollow.path() / "rook.exe", where);
     for (const ManifestShape& shape : manifest_shapes()) {
         if ((shape.outcome == Outcome::nothing_runs) != naming_nothing) {
             continue;
         }
         const tempdir::TempDir home = make_home(std::nullopt, where);
-        write_file(manifest_path(home.path()), shape.text(kettle.path(), other.path()), where);
+        write_file(manifest_path(home.path()),
+                   shape.text({kettle.path(), other.path(), hollow.path()}), where);
 
         process::Command command = sandbox_env(home.path());
         command.arg("list");

@@ -118,8 +118,8 @@ INTEGRATION_CASE(chain_root_ends_as_its_newer_executable_ended_by_a_signal) {
 
     const process::RunResult run = run_guarded_poll(home.path(), agent_id);
     const std::string context = "; exit=" + std::to_string(run.exit_code) +
-                                " signal=" + std::to_string(run.signal.value_or(0)) +
-                                " stderr='" + run.standard_error + "'";
+                                " signal=" + std::to_string(run.signal.value_or(0)) + " stderr='" +
+                                run.standard_error + "'";
     if (run.timed_out) {
         harness::fail("a chain root must end once the newer executable it relays to has ended" +
                       context);
@@ -155,8 +155,8 @@ INTEGRATION_CASE(chain_root_names_newer_executable_it_cannot_start) {
     write_file(manifest_path(home.path()), manifest_for(newer.path()));
 
     const process::RunResult run = run_guarded_poll(home.path(), agent_id);
-    const std::string context = "; exit=" + std::to_string(run.exit_code) + " stderr='" +
-                                run.standard_error + "'";
+    const std::string context =
+        "; exit=" + std::to_string(run.exit_code) + " stderr='" + run.standard_error + "'";
     if (run.signal || run.timed_out) {
         harness::fail("a chain root whose newer executable cannot start must end on its own" +
                       context);

@@ -17,9 +17,9 @@
 #include <future>
 #include <memory>
 #include <stop_token>
-#include <system_error>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -126,8 +126,8 @@ void judge_interruption(const Interruption& row, const WitnessedContext& witness
     // Led by the row, so that a run that ends too early reads the same whether a
     // listener claimed the perch before it ended or not.
     if (const std::string problem = interrupter.finish(); !problem.empty()) {
-        harness::fail(std::string(row.what) + " could not be sent " +
-                      std::string(row.signal_name) + ": " + problem + run_text);
+        harness::fail(std::string(row.what) + " could not be sent " + std::string(row.signal_name) +
+                      ": " + problem + run_text);
     }
     if (run.timed_out) {
         harness::fail(std::string(row.what) + " must end when sent " +
@@ -191,8 +191,8 @@ std::string remove_inbox_then_watch(const std::stop_token& stop, const GroupWitn
         return "cannot remove the inbox: " + error.message();
     }
     const std::string what = "the poll (pid " + std::to_string(poll) + ")";
-    std::string problem = why_not_sleeping(poll, what, watched_for, stop,
-                                           [&] { return !started->has_ended(); });
+    std::string problem =
+        why_not_sleeping(poll, what, watched_for, stop, [&] { return !started->has_ended(); });
     if (started->has_ended()) {
         return {};
     }
@@ -202,8 +202,7 @@ std::string remove_inbox_then_watch(const std::stop_token& stop, const GroupWitn
         (void)started->signal(SIGTERM);
         return "cannot put a message into the inbox made again";
     }
-    support::eventually([&] { return stop.stop_requested() || started->has_ended(); },
-                        watched_for);
+    support::eventually([&] { return stop.stop_requested() || started->has_ended(); }, watched_for);
     (void)started->signal(SIGTERM);
     return problem;
 }
@@ -217,11 +216,11 @@ INTEGRATION_CASE(poll_whose_inbox_is_removed_ends_or_listens_again) {
     const WitnessedContext witnessed = witnessed_context();
     const tempdir::TempDir home = make_home();
     bool kept_listening = false;
-    SideTask remover([&witness = *witnessed.witness, &kept_listening,
-                      perch = home.path() / ".bix" / "rookery" / interrupted_id](
-                         const std::stop_token& stop) {
-        return remove_inbox_then_watch(stop, witness, perch, kept_listening);
-    });
+    SideTask remover(
+        [&witness = *witnessed.witness, &kept_listening,
+         perch = home.path() / ".bix" / "rookery" / interrupted_id](const std::stop_token& stop) {
+            return remove_inbox_then_watch(stop, witness, perch, kept_listening);
+        });
     const process::RunResult run = run_child(interruptible_poll(home.path(), false),
                                              "failed to run rook poll", witnessed.context);
     if (const std::string problem = remover.finish(); !problem.empty()) {
@@ -229,9 +228,10 @@ INTEGRATION_CASE(poll_whose_inbox_is_removed_ends_or_listens_again) {
                       problem + "; " + streams(run));
     }
     if (kept_listening && !support::contains(run.standard_output, rebuilt_inbox_body)) {
-        harness::fail("a poll whose inbox is removed must end, or deliver what arrives in the "
-                      "inbox made again; it went on without writing out a message put there; " +
-                      streams(run));
+        harness::fail(
+            "a poll whose inbox is removed must end, or deliver what arrives in the "
+            "inbox made again; it went on without writing out a message put there; " +
+            streams(run));
     }
 }
 
@@ -242,17 +242,16 @@ INTEGRATION_CASE(relaying_chain_root_sleeps_while_its_newer_executable_runs) {
     const tempdir::TempDir newer = make_temp_dir();
     stage_binary(newer.path());
     write_file(manifest_path(home.path()), manifest_for(newer.path()));
-    SideTask watcher([&witness = *witnessed.witness,
-                      perch = home.path() / ".bix" / "rookery" / interrupted_id](
-                         const std::stop_token& stop) {
-        return watch_relay_then_end_it(stop, witness, perch);
-    });
+    SideTask watcher(
+        [&witness = *witnessed.witness, perch = home.path() / ".bix" / "rookery" / interrupted_id](
+            const std::stop_token& stop) { return watch_relay_then_end_it(stop, witness, perch); });
     const process::RunResult run = run_child(interruptible_poll(home.path(), true),
                                              "failed to run rook poll", witnessed.context);
     if (const std::string problem = watcher.finish(); !problem.empty()) {
-        harness::fail("a chain root relaying its poll must sleep while it waits for the newer "
-                      "rook.exe; " +
-                      problem + "; " + streams(run));
+        harness::fail(
+            "a chain root relaying its poll must sleep while it waits for the newer "
+            "rook.exe; " +
+            problem + "; " + streams(run));
     }
 }
 

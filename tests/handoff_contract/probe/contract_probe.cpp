@@ -50,9 +50,9 @@ int main(int argc, char** argv) {
         return EXIT_FAILURE;
     }
     std::ofstream record(self->parent_path() / contract_probe::record_file_name, std::ios::app);
-    record << describe_run(argc, argv).dump(-1, ' ', false,
-                                            nlohmann::json::error_handler_t::replace)
-           << '\n';
+    record
+        << describe_run(argc, argv).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+        << '\n';
     if (!record) {
         return EXIT_FAILURE;
     }
