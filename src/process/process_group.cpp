@@ -17,11 +17,6 @@ ProcessGroup::~ProcessGroup() {
     end();
 }
 
-bool ProcessGroup::has_members() const {
-    // Refused means there is someone to refuse it.
-    return group_ > 0 && (::kill(-group_, 0) == 0 || errno == EPERM);
-}
-
 void ProcessGroup::end() {
     if (group_ <= 0) {
         return;

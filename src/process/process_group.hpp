@@ -28,9 +28,6 @@ public:
     ~ProcessGroup();
 
     pid_t id() const { return group_; }
-    // Whether a process of the group still runs (or waits to be reaped); false once
-    // ended.
-    bool has_members() const;
     // Ends the group now; later calls do nothing.
     void end();
 

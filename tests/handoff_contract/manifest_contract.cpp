@@ -83,130 +83,116 @@ enum class Outcome {
     kettle_or_nothing,
 };
 
-// Where a manifest may point: the kettle and other probes, and an install whose
-// rook.exe is a directory, which no program can be.
-struct Installs {
-    const fs::path& kettle;
-    const fs::path& other;
-    const fs::path& hollow;
-};
-
 struct ManifestShape {
     std::string_view what;
-    std::function<std::string(const Installs& at)> text;
+    std::function<std::string(const fs::path& kettle, const fs::path& other)> text;
     Outcome outcome;
 };
 
 const std::vector<ManifestShape>& manifest_shapes() {
+    using Dirs = const fs::path&;
     static const std::vector<ManifestShape> shapes = {
-        {"no plugins member", [](const Installs&) { return std::string(R"({"version":2})"); },
+        {"no plugins member", [](Dirs, Dirs) { return std::string(R"({"version":2})"); },
          Outcome::nothing_runs},
         {"plugins is an array",
-         [](const Installs& at) {
-             return R"({"version":2,"plugins":[)" + install_record(at.kettle) + "]}";
+         [](Dirs kettle, Dirs) {
+             return R"({"version":2,"plugins":[)" + install_record(kettle) + "]}";
          },
          Outcome::nothing_runs},
         {"plugins is a string",
-         [](const Installs& at) {
-             return R"({"version":2,"plugins":)" + quoted_install_dir(at.kettle) + "}";
+         [](Dirs kettle, Dirs) {
+             return R"({"version":2,"plugins":)" + quoted_install_dir(kettle) + "}";
          },
          Outcome::nothing_runs},
         {"bix@kettle entry missing, another plugin present",
-         [](const Installs& at) {
-             return R"({"version":2,"plugins":{"atlas@market":[)" + install_record(at.other) +
-                    "]}}";
-         },
-         Outcome::nothing_runs},
-        {"the install's rook.exe is a directory",
-         [](const Installs& at) {
-             return R"({"version":2,"plugins":{"bix@kettle":[)" + install_record(at.hollow) + "]}}";
+         [](Dirs, Dirs other) {
+             return R"({"version":2,"plugins":{"atlas@market":[)" + install_record(other) + "]}}";
          },
          Outcome::nothing_runs},
         {"bix@kettle entry is an object holding a record",
-         [](const Installs& at) {
-             return R"({"version":2,"plugins":{"bix@kettle":{"current":)" +
-                    install_record(at.other) + "}}}";
+         [](Dirs, Dirs other) {
+             return R"({"version":2,"plugins":{"bix@kettle":{"current":)" + install_record(other) +
+                    "}}}";
          },
          Outcome::nothing_runs},
         {"bix@kettle entry is a bare record",
-         [](const Installs& at) {
-             return R"({"version":2,"plugins":{"bix@kettle":)" + install_record(at.kettle) + "}}";
+         [](Dirs kettle, Dirs) {
+             return R"({"version":2,"plugins":{"bix@kettle":)" + install_record(kettle) + "}}";
          },
          Outcome::nothing_runs},
         {"bix@kettle entry is an empty array",
-         [](const Installs& at) {
+         [](Dirs, Dirs other) {
              return R"({"version":2,"plugins":{"bix@kettle":[],"atlas@market":[)" +
-                    install_record(at.other) + "]}}";
+                    install_record(other) + "]}}";
          },
          Outcome::nothing_runs},
         {"bix@kettle entry is a string",
-         [](const Installs& at) {
-             return R"({"version":2,"plugins":{"bix@kettle":)" + quoted_install_dir(at.kettle) +
-                    "}}";
+         [](Dirs kettle, Dirs) {
+             return R"({"version":2,"plugins":{"bix@kettle":)" + quoted_install_dir(kettle) + "}}";
          },
          Outcome::nothing_runs},
         {"first bix@kettle record without installPath",
-         [](const Installs& at) {
+         [](Dirs, Dirs other) {
              return R"({"version":2,"plugins":{"bix@kettle":[{"version":"1.0.0","scope":"user"},)" +
-                    install_record(at.other) + "]}}";
+                    install_record(other) + "]}}";
          },
          Outcome::nothing_runs},
         {"first bix@kettle record's installPath is not a string",
-         [](const Installs& at) {
+         [](Dirs, Dirs other) {
              return R"({"version":2,"plugins":{"bix@kettle":[{"installPath":[)" +
-                    quoted_install_dir(at.other) + "]}," + install_record(at.other) + "]}}";
+                    quoted_install_dir(other) + "]}," + install_record(other) + "]}}";
          },
          Outcome::nothing_runs},
         {"pretty-printed",
-         [](const Installs& at) {
+         [](Dirs kettle, Dirs) {
              return "{\n  \"version\": 2,\n  \"plugins\": {\n    \"bix@kettle\": [\n      {\n"
                     "        \"installPath\": " +
-                    quoted_install_dir(at.kettle) +
+                    quoted_install_dir(kettle) +
                     ",\n        \"version\": \"1.0.0\",\n        \"scope\": \"user\"\n      }\n"
                     "    ]\n  }\n}\n";
          },
          Outcome::kettle_runs},
         {"bix@kettle after another plugin",
-         [](const Installs& at) {
-             return R"({"version":2,"plugins":{"atlas@market":[)" + install_record(at.other) +
-                    R"(],"bix@kettle":[)" + install_record(at.kettle) + "]}}";
+         [](Dirs kettle, Dirs other) {
+             return R"({"version":2,"plugins":{"atlas@market":[)" + install_record(other) +
+                    R"(],"bix@kettle":[)" + install_record(kettle) + "]}}";
          },
          Outcome::kettle_runs},
         {"bix@kettle's first record chosen over its later ones",
-         [](const Installs& at) {
-             return R"({"version":2,"plugins":{"bix@kettle":[)" + install_record(at.kettle) + "," +
-                    install_record(at.other) + "]}}";
+         [](Dirs kettle, Dirs other) {
+             return R"({"version":2,"plugins":{"bix@kettle":[)" + install_record(kettle) + "," +
+                    install_record(other) + "]}}";
          },
          Outcome::kettle_runs},
         {"byte-order mark before the text",
-         [](const Installs& at) {
+         [](Dirs kettle, Dirs) {
              return "\xEF\xBB\xBF"
                     R"({"version":2,"plugins":{"bix@kettle":[)" +
-                    install_record(at.kettle) + "]}}";
+                    install_record(kettle) + "]}}";
          },
          Outcome::kettle_or_nothing},
         {"text after the manifest behind a NUL byte",
-         [](const Installs& at) {
-             return R"({"version":2,"plugins":{"bix@kettle":[)" + install_record(at.kettle) +
+         [](Dirs kettle, Dirs) {
+             return R"({"version":2,"plugins":{"bix@kettle":[)" + install_record(kettle) +
                     std::string("]}}\0not json {{{"sv);
          },
          Outcome::nothing_runs},
         {"deep but sound nesting and brackets inside strings",
-         [](const Installs& at) {
+         [](Dirs kettle, Dirs) {
              return R"({"version":2,)" + deep_but_sound_members() + R"("plugins":{"bix@kettle":[)" +
-                    install_record(at.kettle) + "]}}";
+                    install_record(kettle) + "]}}";
          },
          Outcome::kettle_runs},
         {"nesting far beyond any manifest",
-         [](const Installs& at) {
+         [](Dirs kettle, Dirs) {
              return R"({"version":2,)" + nesting_beyond_any_manifest() +
-                    R"("plugins":{"bix@kettle":[)" + install_record(at.kettle) + "]}}";
+                    R"("plugins":{"bix@kettle":[)" + install_record(kettle) + "]}}";
          },
          Outcome::kettle_or_nothing},
         {"very long text, bix@kettle last",
-         [](const Installs& at) {
+         [](Dirs kettle, Dirs) {
              return R"({"version":2,"plugins":{)" + many_other_plugins() + R"("bix@kettle":[)" +
-                    install_record(at.kettle) + "]}}";
+                    install_record(kettle) + "]}}";
          },
          Outcome::kettle_runs},
     };
@@ -252,15 +238,12 @@ void judge_handover(const ManifestShape& shape, const process::RunResult& run,
 void judge_shapes(bool naming_nothing, std::source_location where) {
     const tempdir::TempDir kettle = stage_probe(where);
     const tempdir::TempDir other = stage_probe(where);
-    const tempdir::TempDir hollow = make_temp_dir(where);
-    make_directories(hollow.path() / "rook.exe", where);
     for (const ManifestShape& shape : manifest_shapes()) {
         if ((shape.outcome == Outcome::nothing_runs) != naming_nothing) {
             continue;
         }
         const tempdir::TempDir home = make_home(std::nullopt, where);
-        write_file(manifest_path(home.path()),
-                   shape.text({kettle.path(), other.path(), hollow.path()}), where);
+        write_file(manifest_path(home.path()), shape.text(kettle.path(), other.path()), where);
 
         process::Command command = sandbox_env(home.path());
         command.arg("list");

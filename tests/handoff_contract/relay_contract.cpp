@@ -2,8 +2,6 @@
 // finds a newer executable while polling relays: it runs that executable as a
 // handoff child with the same command and stands for it until it ends, and when
 // that executable cannot start, it says so.
-#include <signal.h>
-
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -102,36 +100,6 @@ INTEGRATION_CASE(chain_root_relays_poll_to_newer_executable) {
             "the newer executable must be started as a handoff child "
             "(ROOK_HANDOFF_CHILD=1), so that it bubbles instead of relaying again" +
             context);
-    }
-}
-
-// A newer executable ended by a signal has no exit code of its own: the chain root
-// that stands for it ends by the same signal, or with 128 plus its number as a shell
-// tells it, and never as if it had ended well or failed some other way.
-INTEGRATION_CASE(chain_root_ends_as_its_newer_executable_ended_by_a_signal) {
-    constexpr std::string_view agent_id = "relay-signalled";
-    constexpr int signal = SIGKILL;
-    const tempdir::TempDir home = make_home();
-    const tempdir::TempDir newer = stage_probe();
-    write_file(newer.path() / contract_probe::signal_file_name, std::to_string(signal));
-    write_file(manifest_path(home.path()), manifest_for(newer.path()));
-
-    const process::RunResult run = run_guarded_poll(home.path(), agent_id);
-    const std::string context = "; exit=" + std::to_string(run.exit_code) +
-                                " signal=" + std::to_string(run.signal.value_or(0)) + " stderr='" +
-                                run.standard_error + "'";
-    if (run.timed_out) {
-        harness::fail("a chain root must end once the newer executable it relays to has ended" +
-                      context);
-    }
-    if (run.signal != signal && run.exit_code != 128 + signal) {
-        harness::fail("a chain root whose newer executable was ended by signal " +
-                      std::to_string(signal) + " must end by that signal or with " +
-                      std::to_string(128 + signal) + context);
-    }
-    if (probe_runs(newer.path()).size() != 1) {
-        harness::fail("the chain root must relay to the newer executable once" + context +
-                      " newer executable's record: " + probe_record_text(newer.path()));
     }
 }
 

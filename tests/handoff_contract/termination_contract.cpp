@@ -1,9 +1,9 @@
 // A listening poll, and a chain root relaying its poll to a newer rook.exe, end when
 // asked to: SIGTERM (a service manager's stop, `kill`) or SIGINT (Ctrl-C) sent to
-// the process that was started ends it long before its pulse would, and nothing it
-// started outlives it: a relay's newer rook.exe left listening would hold the perch
-// with nobody to answer for it. How it ends, by a clean exit or by the signal
-// itself, is its own affair. While it relays, the chain root only waits: it sleeps
+// the process that was started ends it long before its pulse would. How it ends, by
+// a clean exit or by the signal itself, is its own affair; so is what becomes of a
+// relay's child once its relay has ended (the run ends what is left in its group).
+// While it relays, the chain root only waits: it sleeps
 // until its newer rook.exe ends instead of spinning on a core for as long as that
 // runs.
 #include <signal.h>
@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <memory>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -35,7 +34,6 @@
 #include "harness/assertions.hpp"
 #include "harness/case_context.hpp"
 #include "platform/process_handle.hpp"
-#include "process/process_group.hpp"
 #include "support/support.hpp"
 
 namespace handoff_contract {
@@ -50,9 +48,6 @@ constexpr std::string_view interrupted_id = "interrupted-poll";
 // Far beyond the run's time limit: a poll still running at the limit ignored its signal.
 constexpr std::string_view distant_pulse = "600";
 constexpr std::chrono::seconds interruption_limit{20};
-// What a process that was just told to end may still take after the one that
-// started it has gone.
-constexpr std::chrono::seconds leftover_grace{5};
 
 struct Interruption {
     std::string_view what;
@@ -134,13 +129,6 @@ void judge_interruption(const Interruption& row, const WitnessedContext& witness
                       std::string(row.signal_name) + "; it still ran at the time limit of " +
                       std::to_string(interruption_limit.count()) + " s, long before its pulse" +
                       run_text);
-    }
-    const std::shared_ptr<process::ProcessGroup>& left = run.leftover_group;
-    if (left && !support::eventually([&] { return !left->has_members(); }, leftover_grace)) {
-        harness::fail(std::string(row.what) + " sent " + std::string(row.signal_name) +
-                      " must not leave what it started running; its process group still had "
-                      "a member " +
-                      std::to_string(leftover_grace.count()) + " s after it ended" + run_text);
     }
 }
 

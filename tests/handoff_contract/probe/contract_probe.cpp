@@ -1,6 +1,5 @@
 // The probe staged as rook.exe: records how it was started, then exits with the
-// agreed code or ends by the signal it was asked to (probe_contract.hpp).
-#include <csignal>
+// agreed code (probe_contract.hpp).
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,16 +28,6 @@ nlohmann::json describe_run(int argc, char** argv) {
     return run;
 }
 
-// The signal the case asked it to end by, if any.
-std::optional<int> ending_signal(const std::filesystem::path& dir) {
-    std::ifstream file(dir / contract_probe::signal_file_name);
-    int signal = 0;
-    if (file >> signal && signal > 0) {
-        return signal;
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,16 +39,8 @@ int main(int argc, char** argv) {
         return EXIT_FAILURE;
     }
     std::ofstream record(self->parent_path() / contract_probe::record_file_name, std::ios::app);
-    record
-        << describe_run(argc, argv).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
-        << '\n';
-    if (!record) {
-        return EXIT_FAILURE;
-    }
-    record.close();
-    if (const std::optional<int> signal = ending_signal(self->parent_path())) {
-        std::signal(*signal, SIG_DFL);
-        std::raise(*signal);
-    }
-    return contract_probe::exit_code;
+    record << describe_run(argc, argv).dump(-1, ' ', false,
+                                            nlohmann::json::error_handler_t::replace)
+           << '\n';
+    return record ? contract_probe::exit_code : EXIT_FAILURE;
 }

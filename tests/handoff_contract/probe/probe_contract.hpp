@@ -2,8 +2,7 @@
 // newer rook.exe a trampoline hands over to: every run appends one line of JSON to
 // a record file beside its own file (found as platform/executable_path.hpp finds the
 // running program, so nothing more is asked of whoever starts it) and ends with a
-// fixed exit code, or, where a signal file beside it names a signal number, ends by
-// that signal instead.
+// fixed exit code.
 //   {"argv":["...",...],"env":{"BIX_TRAMPOLINE_GUARD":"1"|null,...}}
 #pragma once
 
@@ -14,7 +13,6 @@ namespace contract_probe {
 
 inline constexpr std::string_view record_file_name = "probe-runs.jsonl";
 inline constexpr int exit_code = 7;
-inline constexpr std::string_view signal_file_name = "probe-signal";
 
 // The marker variables a handoff may pass on; the probe records each, null when unset.
 inline constexpr std::array<std::string_view, 3> marker_variables = {

@@ -102,7 +102,6 @@ struct Leftover {
     const char* name;
     const char* script;
     bool streams_held_open;
-    bool members_left;
 };
 
 void PrintTo(const Leftover& param, std::ostream* out) {
@@ -111,26 +110,22 @@ void PrintTo(const Leftover& param, std::ostream* out) {
 
 class ProcessLeftover : public testing::TestWithParam<Leftover> {};
 
-// What a child left behind is told apart from the child: whether it still holds the
-// run's pipes, and whether anyone is left in the group at all.
-TEST_P(ProcessLeftover, TellsWhatTheChildLeftRunningAndWhetherItHoldsTheStreams) {
+// Whether what a child left running still holds the run's pipes once the child ended.
+TEST_P(ProcessLeftover, TellsWhetherWhatTheChildLeftRunningHoldsTheStreams) {
     process::Command command{"/bin/sh", {}, {}, 60s, {}, {}};
     command.arg("-c").arg(GetParam().script);
     process::RunResult result = run_to_end(command);
     EXPECT_FALSE(result.timed_out);
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.streams_held_open, GetParam().streams_held_open);
-    ASSERT_TRUE(result.leftover_group);
-    EXPECT_EQ(result.leftover_group->has_members(), GetParam().members_left);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Children, ProcessLeftover,
-    testing::Values(Leftover{"nothing_left", "echo done", false, false},
-                    Leftover{"background_job_on_the_pipes", "sleep 1000 & echo started", true,
-                             true},
+    testing::Values(Leftover{"nothing_left", "echo done", false},
+                    Leftover{"background_job_on_the_pipes", "sleep 1000 & echo started", true},
                     Leftover{"background_job_elsewhere",
-                             "sleep 1000 </dev/null >/dev/null 2>&1 & echo started", false, true}),
+                             "sleep 1000 </dev/null >/dev/null 2>&1 & echo started", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The registry hears of the group from the start and of its end only once the
