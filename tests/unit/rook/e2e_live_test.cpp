@@ -4,13 +4,19 @@
 
 #include <signal.h>
 
+#include <csignal>
+
 #include <chrono>
+#include <fstream>
+#include <optional>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "rook/process_probe.hpp"
 #include "rook/psyche_wrapper.hpp"
 #include "rook_sandbox.hpp"
+#include "support/spawned_process.hpp"
 #include "support/support.hpp"
 
 namespace {
@@ -103,6 +109,8 @@ TEST_F(LiveAgent, StopEndsTheLoopAndClearsReady) {
     start("stop-test");
     const std::optional<pid_t> pid = wrapper_pid("stop-test");
     ASSERT_TRUE(pid);
+    // As a poll of the agent's own would have left it.
+    rook_test::write_file(sandbox.rookery() / "stop-test" / "ready", "");
     const process::RunResult stopped =
         rook_test::run_or_fail(sandbox.rook({"live", "stop", "stop-test"}));
     EXPECT_EQ(stopped.exit_code, 0) << stopped.standard_error;
@@ -111,11 +119,53 @@ TEST_F(LiveAgent, StopEndsTheLoopAndClearsReady) {
     EXPECT_EQ(stopped.standard_error, "");
     EXPECT_TRUE(gone_within(*pid, 1s));
     EXPECT_FALSE(rook_test::exists(nested_psyche("stop-test") / "ready"));
+    EXPECT_FALSE(rook_test::exists(sandbox.rookery() / "stop-test" / "ready"));
 
     const process::RunResult again =
         rook_test::run_or_fail(sandbox.rook({"live", "stop", "stop-test"}));
     EXPECT_EQ(again.exit_code, 0);
     EXPECT_NE(again.standard_error.find("not running"), std::string::npos) << again.standard_error;
+}
+
+// Whether `pid` has its SIGTERM handler in place, as the system shows it; absent
+// where the system shows no process status.
+std::optional<bool> catches_sigterm(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) == 0) {
+            const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+            return (caught & (1ULL << (SIGTERM - 1))) != 0;
+        }
+    }
+    return std::nullopt;
+}
+
+// Ended by someone else's SIGTERM (a shutdown, a kill), the loop takes its psyche
+// perch offline itself. Sent once the loop has its handler in place: before that, a
+// just-started program ends by the signal's default action.
+TEST_F(LiveAgent, ALoopEndedBySigtermClearsItsPsychePerch) {
+    start("term-test");
+    const std::optional<pid_t> pid = wrapper_pid("term-test");
+    ASSERT_TRUE(pid);
+    ASSERT_TRUE(rook_test::exists(nested_psyche("term-test") / "ready"));
+    if (!catches_sigterm(*pid)) {
+        GTEST_SKIP() << "the system does not show whether the loop catches SIGTERM";
+    }
+    ASSERT_TRUE(support::eventually([&] { return catches_sigterm(*pid).value_or(false); }));
+    ASSERT_EQ(::kill(*pid, SIGTERM), 0);
+    EXPECT_TRUE(gone_within(*pid, 5s));
+    EXPECT_FALSE(rook_test::exists(nested_psyche("term-test") / "ready"));
+}
+
+// The agent's id is allowed, but its psyche's (the id and "-psyche") is too long.
+TEST_F(LiveAgent, StartRefusesAnIdWhosePsycheIdIsTooLong) {
+    const std::string id(60, 'p');
+    const process::RunResult result = start(id);
+    EXPECT_EQ(result.exit_code, 2) << result.standard_error;
+    EXPECT_NE(result.standard_error.find("invalid agent id"), std::string::npos)
+        << result.standard_error;
+    EXPECT_FALSE(rook_test::exists(sandbox.rookery() / id));
 }
 
 TEST_F(LiveAgent, StopAllEndsEveryLoop) {
@@ -159,6 +209,17 @@ TEST_F(LiveAgent, StopLeavesAnUnrelatedProcessAlone) {
     EXPECT_EQ(stopped.exit_code, 0);
     EXPECT_NE(stopped.standard_error.find("not running"), std::string::npos)
         << stopped.standard_error;
+}
+
+// A loop that does not end on SIGTERM is killed; only then is it reported ended.
+TEST(EndProcess, OneThatIgnoresSigtermIsKilled) {
+    void (*const saved)(int) = std::signal(SIGTERM, SIG_IGN);
+    support::SpawnedProcess stubborn({"/bin/sleep", "100"});
+    std::signal(SIGTERM, saved);
+    posix::SystemResult<rook::ProcessHandle> process = rook::ProcessHandle::open(stubborn.pid());
+    ASSERT_TRUE(process);
+    EXPECT_TRUE(rook::end_process(*process, {100ms, 5s}));
+    EXPECT_TRUE(process->has_ended());
 }
 
 }  // namespace

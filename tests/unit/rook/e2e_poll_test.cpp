@@ -145,15 +145,18 @@ TEST(PollHandoff, ChainRootPassesOnTheChildsExitCode) {
 }
 
 // Signals `pid` only when it is a rook poll other than this test process.
-bool terminate_poll(pid_t pid) {
+bool terminate_poll(pid_t pid, int signal) {
     const std::vector<std::string> command = rook::command_line_of(pid);
     if (pid == ::getpid() || command.size() < 2 || command[1] != "poll") {
         return false;
     }
-    return ::kill(pid, SIGTERM) == 0;
+    return ::kill(pid, signal) == 0;
 }
 
-TEST(PollHandoff, ChainRootPassesTerminationOnToItsChild) {
+class ChainRootTermination : public testing::TestWithParam<int> {};
+
+// SIGTERM or SIGINT to the root alone: it asks its child to end and stands for it.
+TEST_P(ChainRootTermination, ChainRootPassesTerminationOnToItsChild) {
     const rook_test::Sandbox sandbox;
     sandbox.write_manifest_for(sandbox.stage_copy().parent_path());
     const fs::path perch = sandbox.rookery() / "relay-test";
@@ -162,9 +165,9 @@ TEST(PollHandoff, ChainRootPassesTerminationOnToItsChild) {
     const nlohmann::json info = nlohmann::json::parse(rook_test::read_file(perch / "info.json"));
     const pid_t child = info["pid"].get<pid_t>();
     // Only a relaying root may be signalled; anything else could be this test itself.
-    const bool relayed = terminate_poll(platform::parent_of(child).value_or(-1));
+    const bool relayed = terminate_poll(platform::parent_of(child).value_or(-1), GetParam());
     if (!relayed) {
-        terminate_poll(child);
+        terminate_poll(child, SIGTERM);
     }
     const process::RunResult result = root.finish();
 
@@ -173,6 +176,11 @@ TEST(PollHandoff, ChainRootPassesTerminationOnToItsChild) {
     EXPECT_FALSE(result.timed_out);
     EXPECT_FALSE(rook_test::exists(perch / "ready"));
 }
+
+INSTANTIATE_TEST_SUITE_P(PollHandoff, ChainRootTermination, testing::Values(SIGTERM, SIGINT),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGTERM ? "sigterm" : "sigint");
+                         });
 
 TEST(Poll, UnderWrapperWithoutHandoffEndsOnItsPulse) {
     const rook_test::Sandbox sandbox;
@@ -227,7 +235,7 @@ TEST_F(Listening, TerminationReleasesTheClaimAndKeepsTheQueue) {
     ASSERT_TRUE(wait_until_ready());
     const nlohmann::json info = nlohmann::json::parse(rook_test::read_file(perch / "info.json"));
     ASSERT_TRUE(info["pid"].is_number_integer()) << info;
-    EXPECT_TRUE(terminate_poll(info["pid"].get<pid_t>()));
+    EXPECT_TRUE(terminate_poll(info["pid"].get<pid_t>(), SIGTERM));
     const process::RunResult result = poll.finish();
 
     EXPECT_EQ(result.exit_code, 128 + SIGTERM) << result.standard_error;

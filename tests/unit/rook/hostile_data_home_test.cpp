@@ -241,6 +241,7 @@ TEST(Printable, ControlCharactersCannotStartALine) {
               "/opt/bix\\x0aHANDOFF_BUBBLE:victim");
     EXPECT_EQ(rook::printable("a\rb\x1b[2Kc\x7f"), "a\\x0db\\x1b[2Kc\\x7f");
     EXPECT_EQ(rook::printable("/tmp/rook-test-Ü/rook.exe"), "/tmp/rook-test-Ü/rook.exe");
+    EXPECT_EQ(rook::printable("/home/a user/~!#"), "/home/a user/~!#");
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <string>
+
 #include "rook/info_record.hpp"
 
 namespace {
@@ -75,6 +78,11 @@ TEST(InfoRecord, TimestampIsUtcSeconds) {
     EXPECT_EQ(now[4], '-');
     EXPECT_EQ(now[10], 'T');
     EXPECT_EQ(now.back(), 'Z');
+    // The current year, not whatever an unset calendar time would give.
+    const std::time_t seconds = std::time(nullptr);
+    std::tm utc{};
+    ASSERT_NE(gmtime_r(&seconds, &utc), nullptr);
+    EXPECT_EQ(now.substr(0, 4), std::to_string(utc.tm_year + 1900)) << now;
 }
 
 }  // namespace

@@ -34,7 +34,14 @@ TEST_F(PerchStore, InfoRoundTripsAndMissingOrMalformedInfoIsAnError) {
     ASSERT_TRUE(rook::lay_out(perch));
     EXPECT_FALSE(rook::read_info(perch));
     rook_test::write_file(perch.info_file(), "{\"pid\":");
-    EXPECT_FALSE(rook::read_info(perch));
+    const auto malformed = rook::read_info(perch);
+    ASSERT_FALSE(malformed);
+    // Which of the rookery's records is at fault.
+    EXPECT_NE(malformed.error().message.find(perch.info_file().filename().string()),
+              std::string::npos)
+        << malformed.error().message;
+    EXPECT_NE(malformed.error().message.find(perch.dir.filename().string()), std::string::npos)
+        << malformed.error().message;
 
     const rook::InfoRecord info{"inbox-preserve-test", "t", "listen", 12, "", "listener", {}};
     ASSERT_TRUE(rook::write_info(perch, info));
