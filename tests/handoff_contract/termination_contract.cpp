@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -68,22 +69,39 @@ bool is_interrupted_poll(const std::vector<std::string>& command_line) {
            command_line[2] == interrupted_id;
 }
 
-// Why the started process was not sent the signal once a listener claimed the perch;
-// empty when it was. The handle is opened on the started pid and confirmed to be this
-// poll before anything is sent, so a later process that took the pid is never hit.
-std::string signal_when_claimed(const std::stop_token& stop, const GroupWitness& witness,
-                                const fs::path& perch, int signal) {
+// The process the run started, once a listener has claimed the perch; or why there is
+// none (`ended` when it was gone by then). The handle is opened on the started pid and
+// confirmed to be this poll, so a later process that took the pid is never hit.
+struct StartedPoll {
+    std::optional<platform::ProcessHandle> process;
+    std::string problem;
+};
+
+StartedPoll started_poll_once_claimed(const std::stop_token& stop, const GroupWitness& witness,
+                                      const fs::path& perch, std::string_view ended) {
     if (std::string unclaimed = await_claim(stop, perch, interruption_limit,
                                             [&] { return witness.first_group() != 0; });
         !unclaimed.empty()) {
-        return unclaimed;
+        return {std::nullopt, std::move(unclaimed)};
     }
     posix::SystemResult<platform::ProcessHandle> started =
         platform::ProcessHandle::open(witness.first_group());
     if (!started || !started->confirm(is_interrupted_poll)) {
-        return "the started poll ended before it could be signalled";
+        return {std::nullopt, std::string(ended)};
     }
-    if (const posix::SystemResult<void> sent = started->signal(signal); !sent) {
+    return {std::move(started).value(), {}};
+}
+
+// Why the started process was not sent the signal once a listener claimed the perch;
+// empty when it was.
+std::string signal_when_claimed(const std::stop_token& stop, const GroupWitness& witness,
+                                const fs::path& perch, int signal) {
+    StartedPoll started = started_poll_once_claimed(
+        stop, witness, perch, "the started poll ended before it could be signalled");
+    if (!started.process) {
+        return started.problem;
+    }
+    if (const posix::SystemResult<void> sent = started.process->signal(signal); !sent) {
         return "cannot signal the started poll: " + sent.error().message();
     }
     return {};
@@ -137,21 +155,18 @@ void judge_interruption(const Interruption& row, const WitnessedContext& witness
 std::string watch_relay_then_end_it(const std::stop_token& stop, const GroupWitness& witness,
                                     const fs::path& perch) {
     constexpr std::chrono::seconds watched_for{2};
-    if (std::string unclaimed = await_claim(stop, perch, interruption_limit,
-                                            [&] { return witness.first_group() != 0; });
-        !unclaimed.empty()) {
-        return unclaimed;
+    StartedPoll claimed = started_poll_once_claimed(
+        stop, witness, perch, "the relaying chain root ended before it could be watched");
+    if (!claimed.process) {
+        return claimed.problem;
     }
-    const pid_t root = witness.first_group();
-    posix::SystemResult<platform::ProcessHandle> started = platform::ProcessHandle::open(root);
-    if (!started || !started->confirm(is_interrupted_poll)) {
-        return "the relaying chain root ended before it could be watched";
-    }
+    platform::ProcessHandle& started = *claimed.process;
+    const pid_t root = started.pid();
     const std::string what = "the relaying chain root (pid " + std::to_string(root) + ")";
     std::string problem = why_not_sleeping(root, what, watched_for, stop, [&] {
-        return !started->has_ended() && started->confirm(is_interrupted_poll);
+        return !started.has_ended() && started.confirm(is_interrupted_poll);
     });
-    (void)started->signal(SIGTERM);
+    (void)started.signal(SIGTERM);
     return problem;
 }
 
@@ -163,16 +178,13 @@ constexpr std::string_view rebuilt_inbox_body = "arrived in the inbox made again
 std::string remove_inbox_then_watch(const std::stop_token& stop, const GroupWitness& witness,
                                     const fs::path& perch, bool& kept_listening) {
     constexpr std::chrono::seconds watched_for{2};
-    if (std::string unclaimed = await_claim(stop, perch, interruption_limit,
-                                            [&] { return witness.first_group() != 0; });
-        !unclaimed.empty()) {
-        return unclaimed;
+    StartedPoll claimed = started_poll_once_claimed(stop, witness, perch,
+                                                    "the poll ended before its inbox was removed");
+    if (!claimed.process) {
+        return claimed.problem;
     }
-    const pid_t poll = witness.first_group();
-    posix::SystemResult<platform::ProcessHandle> started = platform::ProcessHandle::open(poll);
-    if (!started || !started->confirm(is_interrupted_poll)) {
-        return "the poll ended before its inbox was removed";
-    }
+    platform::ProcessHandle& started = *claimed.process;
+    const pid_t poll = started.pid();
     std::error_code error;
     fs::remove_all(perch / "inbox", error);
     if (error) {
@@ -180,18 +192,18 @@ std::string remove_inbox_then_watch(const std::stop_token& stop, const GroupWitn
     }
     const std::string what = "the poll (pid " + std::to_string(poll) + ")";
     std::string problem =
-        why_not_sleeping(poll, what, watched_for, stop, [&] { return !started->has_ended(); });
-    if (started->has_ended()) {
+        why_not_sleeping(poll, what, watched_for, stop, [&] { return !started.has_ended(); });
+    if (started.has_ended()) {
         return {};
     }
     kept_listening = true;
     fs::create_directories(perch / "inbox", error);
     if (!(std::ofstream(perch / "inbox" / "after.msg") << rebuilt_inbox_body)) {
-        (void)started->signal(SIGTERM);
+        (void)started.signal(SIGTERM);
         return "cannot put a message into the inbox made again";
     }
-    support::eventually([&] { return stop.stop_requested() || started->has_ended(); }, watched_for);
-    (void)started->signal(SIGTERM);
+    support::eventually([&] { return stop.stop_requested() || started.has_ended(); }, watched_for);
+    (void)started.signal(SIGTERM);
     return problem;
 }
 
