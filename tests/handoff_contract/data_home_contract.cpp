@@ -1,9 +1,12 @@
 // With no data home to be had (none of BIX_HOME, HOME and USERPROFILE set), every
 // command that needs the rookery fails by itself with an error that says so: no
-// crash, no success, nothing laid out somewhere else instead.
+// crash, no success, nothing laid out somewhere else instead. So does a command
+// whose perch cannot be laid out because a file stands where it belongs; the file
+// is left as it is.
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,8 +14,11 @@
 #include "handoff_contract/run_streams.hpp"
 #include "handoff_integration/case_registry.hpp"
 #include "handoff_integration/child_run.hpp"
+#include "handoff_integration/file_ops.hpp"
+#include "handoff_integration/live_agent.hpp"
 #include "handoff_integration/sandbox.hpp"
 #include "harness/assertions.hpp"
+#include "support/support.hpp"
 
 namespace handoff_contract {
 
@@ -59,6 +65,46 @@ INTEGRATION_CASE(commands_without_data_home_fail_clearly) {
                            "without a data home, a command must fail with exit code 1" + context);
         harness::assert_contains(run.standard_error, "home",
                                  "without a data home, the error must say so" + context);
+    }
+}
+
+INTEGRATION_CASE(commands_fail_clearly_where_a_file_stands_for_the_perch) {
+    constexpr std::string_view agent_id = "taken-perch-test";
+    constexpr std::string_view content = "a file, not a perch";
+    const std::vector<std::vector<std::string>> commands = {
+        {"poll", std::string(agent_id), "listen", "--once", "--pulse-interval", "1"},
+        {"live", "start", std::string(agent_id)},
+    };
+    for (const std::vector<std::string>& args : commands) {
+        const tempdir::TempDir home = make_home();
+        const std::filesystem::path taken = home.path() / ".bix" / "rookery" / agent_id;
+        make_directories(taken.parent_path());
+        write_file(taken, std::string(content));
+        const LiveAgentGuard agent(home.path(), std::string(agent_id));
+        process::Command command = sandbox_env(home.path());
+        std::string shown;
+        for (const std::string& arg : args) {
+            command.arg(arg);
+            shown += (shown.empty() ? "" : " ") + arg;
+        }
+        command.time_limit = std::chrono::seconds(10);
+        const process::RunResult run = run_child(command, "failed to run rook " + shown);
+        const std::string context = " (rook " + shown + "); " + streams(run);
+
+        if (run.timed_out || run.signal) {
+            harness::fail("with a file where the perch belongs, a command must end by itself" +
+                          context);
+        }
+        harness::assert_eq(run.exit_code, 1,
+                           "with a file where the perch belongs, a command must fail with exit "
+                           "code 1" +
+                               context);
+        harness::assert_contains(run.standard_error, agent_id,
+                                 "the error must name the perch it could not lay out" + context);
+        if (support::read_file(taken) != content) {
+            harness::fail("the file that stands where the perch belongs must be left as it is" +
+                          context);
+        }
     }
 }
 
