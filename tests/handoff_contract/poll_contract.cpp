@@ -102,20 +102,23 @@ INTEGRATION_CASE(under_wrapper_defers_only_when_newer_executable_waits) {
 }
 
 // Left behind by a listener that is gone: still marked ready, naming a pid no process
-// can have (it lies above the largest pid the kernel allows); or no longer marked
-// ready, naming a pid that another process holds now (this one).
+// can have (it lies above the largest pid the kernel allows); no longer marked ready,
+// naming a pid that another process holds now (this one); or still marked ready with
+// a record cut short, which names no listener at all.
 struct LeftPerch {
     std::string_view whose;
     bool ready;
     long pid;
+    std::string_view record = {};  // in place of the listener's record when not empty
 };
 
 INTEGRATION_CASE(duplicate_guard_ignores_perch_of_dead_listener) {
     constexpr std::string_view agent_id = "dead-listener-test";
-    const std::array<LeftPerch, 2> perches = {
+    const std::array<LeftPerch, 3> perches = {
         LeftPerch{"whose recorded listener is not running", true, 2147483647},
         LeftPerch{"not marked ready, whose recorded pid another process holds", false,
-                  static_cast<long>(::getpid())}};
+                  static_cast<long>(::getpid())},
+        LeftPerch{"marked ready, whose record was cut short", true, 0, R"({"rook_id":"dead-lis)"}};
     for (const LeftPerch& left : perches) {
         const tempdir::TempDir home = make_home();
         const fs::path perch = home.path() / ".bix" / "rookery" / agent_id;
@@ -123,9 +126,14 @@ INTEGRATION_CASE(duplicate_guard_ignores_perch_of_dead_listener) {
         if (left.ready) {
             write_file(perch / "ready", "");
         }
-        write_file(perch / "info.json", info_record(agent_id, left.pid));
+        write_file(perch / "info.json", left.record.empty() ? info_record(agent_id, left.pid)
+                                                            : std::string(left.record));
 
         const process::RunResult run = poll_once(home.path(), agent_id, {}, false);
+        if (run.timed_out || run.signal) {
+            harness::fail("a poll of a perch " + std::string(left.whose) +
+                          " must end by itself on its pulse; " + streams(run));
+        }
         harness::assert_not_contains(run.standard_error, "DUPLICATE:",
                                      "a perch " + std::string(left.whose) +
                                          " must not be refused as a duplicate; " + streams(run));
