@@ -135,7 +135,10 @@ process::Command poll_command(const fs::path& home, const Role& role, bool once,
     if (role.psyche) {
         command.arg("--psyche");
     }
-    command.arg("--pulse-interval").arg(std::string(pulse_interval));
+    // Without a pulse interval, the poll has nothing to end on but a message.
+    if (!pulse_interval.empty()) {
+        command.arg("--pulse-interval").arg(std::string(pulse_interval));
+    }
     command.time_limit = std::chrono::seconds(20);
     return command;
 }
@@ -264,12 +267,13 @@ INTEGRATION_CASE(streaming_poll_delivers_every_arrival_until_its_pulse) {
 // A message too large for a reader to be asked to hold is no delivery unless it is
 // written out: a one-shot poll writes it out, or leaves it and goes on to the next,
 // but never ends as if it had delivered something. Larger than any message rook
-// writes, it arrives first in every order a watch may report them in.
+// writes, it arrives first in every order a watch may report them in. The poll has
+// no pulse interval, so a message is the only way for it to end.
 INTEGRATION_CASE(one_shot_poll_ends_only_with_a_message_written_out) {
     const std::string oversized(17 * 1024 * 1024, 'o');
     const std::string oversized_sign(4096, 'o');
     for (const auto& [role, home, run] :
-         poll_in_every_role(true, "10",
+         poll_in_every_role(true, "",
                             {{"a-oversized.msg", oversized, Arrival::renamed},
                              {"arrived.msg", renamed_body, Arrival::renamed}})) {
         const std::string context = " (" + std::string(role.name) + "); " + streams(run);
