@@ -107,7 +107,10 @@ std::string signal_when_claimed(const std::stop_token& stop, const GroupWitness&
     return {};
 }
 
-process::Command interruptible_poll(const fs::path& home, bool relayed) {
+// Without a pulse interval when `pulse` is empty: then only a message or a signal
+// ends the poll.
+process::Command interruptible_poll(const fs::path& home, bool relayed,
+                                    std::string_view pulse = distant_pulse) {
     process::Command command = sandbox_env(home);
     if (relayed) {
         // As for a program the trampoline already handed over to: the newer
@@ -115,7 +118,9 @@ process::Command interruptible_poll(const fs::path& home, bool relayed) {
         command.set_env("BIX_TRAMPOLINE_GUARD", "1");
     }
     command.arg("poll").arg(std::string(interrupted_id)).arg("listen");
-    command.arg("--pulse-interval").arg(std::string(distant_pulse));
+    if (!pulse.empty()) {
+        command.arg("--pulse-interval").arg(std::string(pulse));
+    }
     command.time_limit = interruption_limit;
     return command;
 }
@@ -150,19 +155,19 @@ void judge_interruption(const Interruption& row, const WitnessedContext& witness
     }
 }
 
-// Why the relaying chain root did not sleep while its newer rook.exe listened; empty
-// when it did. It is then told to end, which it passes on.
-std::string watch_relay_then_end_it(const std::stop_token& stop, const GroupWitness& witness,
-                                    const fs::path& perch) {
+// Why the started process (`who`: a relaying chain root, a listening poll) did not
+// sleep while a listener held the perch; empty when it did. It is then told to end.
+std::string watch_then_end_it(const std::stop_token& stop, const GroupWitness& witness,
+                              const fs::path& perch, std::string_view who) {
     constexpr std::chrono::seconds watched_for{2};
     StartedPoll claimed = started_poll_once_claimed(
-        stop, witness, perch, "the relaying chain root ended before it could be watched");
+        stop, witness, perch, std::string(who) + " ended before it could be watched");
     if (!claimed.process) {
         return claimed.problem;
     }
     platform::ProcessHandle& started = *claimed.process;
     const pid_t root = started.pid();
-    const std::string what = "the relaying chain root (pid " + std::to_string(root) + ")";
+    const std::string what = std::string(who) + " (pid " + std::to_string(root) + ")";
     std::string problem = why_not_sleeping(root, what, watched_for, stop, [&] {
         return !started.has_ended() && started.confirm(is_interrupted_poll);
     });
@@ -243,8 +248,10 @@ INTEGRATION_CASE(relaying_chain_root_sleeps_while_its_newer_executable_runs) {
     stage_binary(newer.path());
     write_file(manifest_path(home.path()), manifest_for(newer.path()));
     SideTask watcher(
-        [&witness = *witnessed.witness, perch = home.path() / ".bix" / "rookery" / interrupted_id](
-            const std::stop_token& stop) { return watch_relay_then_end_it(stop, witness, perch); });
+        [&witness = *witnessed.witness,
+         perch = home.path() / ".bix" / "rookery" / interrupted_id](const std::stop_token& stop) {
+            return watch_then_end_it(stop, witness, perch, "the relaying chain root");
+        });
     const process::RunResult run = run_child(interruptible_poll(home.path(), true),
                                              "failed to run rook poll", witnessed.context);
     if (const std::string problem = watcher.finish(); !problem.empty()) {
@@ -252,6 +259,23 @@ INTEGRATION_CASE(relaying_chain_root_sleeps_while_its_newer_executable_runs) {
             "a chain root relaying its poll must sleep while it waits for the newer "
             "rook.exe; " +
             problem + "; " + streams(run));
+    }
+}
+
+// Nothing but a message or a signal ends it, so it waits on its inbox all the while.
+INTEGRATION_CASE(listening_poll_without_pulse_sleeps_while_it_waits) {
+    const WitnessedContext witnessed = witnessed_context();
+    const tempdir::TempDir home = make_home();
+    SideTask watcher(
+        [&witness = *witnessed.witness,
+         perch = home.path() / ".bix" / "rookery" / interrupted_id](const std::stop_token& stop) {
+            return watch_then_end_it(stop, witness, perch, "the listening poll");
+        });
+    const process::RunResult run = run_child(interruptible_poll(home.path(), false, ""),
+                                             "failed to run rook poll", witnessed.context);
+    if (const std::string problem = watcher.finish(); !problem.empty()) {
+        harness::fail("a poll without a pulse interval must sleep while it waits for a message; " +
+                      problem + "; " + streams(run));
     }
 }
 
