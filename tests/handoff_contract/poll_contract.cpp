@@ -5,9 +5,11 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "handoff_contract/run_streams.hpp"
 #include "handoff_integration/case_registry.hpp"
@@ -17,6 +19,7 @@
 #include "handoff_integration/program_under_test.hpp"
 #include "handoff_integration/sandbox.hpp"
 #include "harness/assertions.hpp"
+#include "harness/case_context.hpp"
 #include "support/support.hpp"
 
 namespace handoff_contract {
@@ -112,34 +115,47 @@ struct LeftPerch {
     std::string_view record = {};  // in place of the listener's record when not empty
 };
 
-INTEGRATION_CASE(duplicate_guard_ignores_perch_of_dead_listener) {
+void judge_left_perch(const LeftPerch& left) {
     constexpr std::string_view agent_id = "dead-listener-test";
-    const std::array<LeftPerch, 3> perches = {
+    const tempdir::TempDir home = make_home();
+    const fs::path perch = home.path() / ".bix" / "rookery" / agent_id;
+    make_directories(perch / "inbox");
+    if (left.ready) {
+        write_file(perch / "ready", "");
+    }
+    write_file(perch / "info.json",
+               left.record.empty() ? info_record(agent_id, left.pid) : std::string(left.record));
+
+    const process::RunResult run = poll_once(home.path(), agent_id, {}, false);
+    if (run.timed_out || run.signal) {
+        harness::fail("a poll of a perch " + std::string(left.whose) +
+                      " must end by itself on its pulse; " + streams(run));
+    }
+    harness::assert_not_contains(run.standard_error, "DUPLICATE:",
+                                 "a perch " + std::string(left.whose) +
+                                     " must not be refused as a duplicate; " + streams(run));
+    harness::assert_ne(run.exit_code, 1,
+                       "a poll of a perch left by a dead listener must not exit 1 (a perch " +
+                           std::string(left.whose) + "); " + streams(run));
+}
+
+// The rows run side by side, each in a home of its own, so the case lasts one poll.
+INTEGRATION_CASE(duplicate_guard_ignores_perch_of_dead_listener) {
+    static const std::array<LeftPerch, 3> perches = {
         LeftPerch{"whose recorded listener is not running", true, 2147483647},
         LeftPerch{"not marked ready, whose recorded pid another process holds", false,
                   static_cast<long>(::getpid())},
         LeftPerch{"marked ready, whose record was cut short", true, 0, R"({"rook_id":"dead-lis)"}};
+    const harness::CaseContext& context = harness::current_case();
+    std::vector<std::future<void>> rows;
     for (const LeftPerch& left : perches) {
-        const tempdir::TempDir home = make_home();
-        const fs::path perch = home.path() / ".bix" / "rookery" / agent_id;
-        make_directories(perch / "inbox");
-        if (left.ready) {
-            write_file(perch / "ready", "");
-        }
-        write_file(perch / "info.json", left.record.empty() ? info_record(agent_id, left.pid)
-                                                            : std::string(left.record));
-
-        const process::RunResult run = poll_once(home.path(), agent_id, {}, false);
-        if (run.timed_out || run.signal) {
-            harness::fail("a poll of a perch " + std::string(left.whose) +
-                          " must end by itself on its pulse; " + streams(run));
-        }
-        harness::assert_not_contains(run.standard_error, "DUPLICATE:",
-                                     "a perch " + std::string(left.whose) +
-                                         " must not be refused as a duplicate; " + streams(run));
-        harness::assert_ne(run.exit_code, 1,
-                           "a poll of a perch left by a dead listener must not exit 1 (a perch " +
-                               std::string(left.whose) + "); " + streams(run));
+        rows.push_back(std::async(std::launch::async, [&context, &left] {
+            const harness::ScopedCaseContext same_case(context);
+            judge_left_perch(left);
+        }));
+    }
+    for (std::future<void>& row : rows) {
+        row.get();
     }
 }
 
