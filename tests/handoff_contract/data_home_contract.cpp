@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "handoff_contract/run_streams.hpp"
@@ -37,6 +38,38 @@ process::Command without_data_home(process::Command command) {
     return command;
 }
 
+// What a command that cannot work must show: it ends by itself with exit code 1
+// (`why` says what is wrong), and its error holds `said`.
+struct ClearFailure {
+    std::string_view why;
+    std::string_view said;
+    std::string_view said_means;
+};
+
+// Runs `command` with `args` and judges that it failed as `expected` says. The run and
+// how a failure message shows it.
+std::pair<process::RunResult, std::string> run_failing(process::Command command,
+                                                       const std::vector<std::string>& args,
+                                                       const ClearFailure& expected) {
+    std::string shown;
+    for (const std::string& arg : args) {
+        command.arg(arg);
+        shown += (shown.empty() ? "" : " ") + arg;
+    }
+    command.time_limit = std::chrono::seconds(10);
+    process::RunResult run = run_child(command, "failed to run rook " + shown);
+    std::string context = " (rook " + shown + "); " + streams(run);
+
+    const std::string why(expected.why);
+    if (run.timed_out || run.signal) {
+        harness::fail(why + ", a command must end by itself with an error" + context);
+    }
+    harness::assert_eq(run.exit_code, 1, why + ", a command must fail with exit code 1" + context);
+    harness::assert_contains(run.standard_error, expected.said,
+                             std::string(expected.said_means) + context);
+    return {std::move(run), std::move(context)};
+}
+
 }  // namespace
 
 INTEGRATION_CASE(commands_without_data_home_fail_clearly) {
@@ -47,24 +80,8 @@ INTEGRATION_CASE(commands_without_data_home_fail_clearly) {
         {"live", "stop", "no-home-test"},
     };
     for (const std::vector<std::string>& args : commands) {
-        process::Command command = without_data_home(sandbox_env(home.path()));
-        std::string shown;
-        for (const std::string& arg : args) {
-            command.arg(arg);
-            shown += (shown.empty() ? "" : " ") + arg;
-        }
-        command.time_limit = std::chrono::seconds(10);
-        const process::RunResult run = run_child(command, "failed to run rook " + shown);
-        const std::string context = " (rook " + shown + "); " + streams(run);
-
-        if (run.timed_out || run.signal) {
-            harness::fail("without a data home, a command must end by itself with an error" +
-                          context);
-        }
-        harness::assert_eq(run.exit_code, 1,
-                           "without a data home, a command must fail with exit code 1" + context);
-        harness::assert_contains(run.standard_error, "home",
-                                 "without a data home, the error must say so" + context);
+        run_failing(without_data_home(sandbox_env(home.path())), args,
+                    {"without a data home", "home", "without a data home, the error must say so"});
     }
 }
 
@@ -81,26 +98,10 @@ INTEGRATION_CASE(commands_fail_clearly_where_a_file_stands_for_the_perch) {
         make_directories(taken.parent_path());
         write_file(taken, std::string(content));
         const LiveAgentGuard agent(home.path(), std::string(agent_id));
-        process::Command command = sandbox_env(home.path());
-        std::string shown;
-        for (const std::string& arg : args) {
-            command.arg(arg);
-            shown += (shown.empty() ? "" : " ") + arg;
-        }
-        command.time_limit = std::chrono::seconds(10);
-        const process::RunResult run = run_child(command, "failed to run rook " + shown);
-        const std::string context = " (rook " + shown + "); " + streams(run);
-
-        if (run.timed_out || run.signal) {
-            harness::fail("with a file where the perch belongs, a command must end by itself" +
-                          context);
-        }
-        harness::assert_eq(run.exit_code, 1,
-                           "with a file where the perch belongs, a command must fail with exit "
-                           "code 1" +
-                               context);
-        harness::assert_contains(run.standard_error, agent_id,
-                                 "the error must name the perch it could not lay out" + context);
+        const auto [run, context] =
+            run_failing(sandbox_env(home.path()), args,
+                        {"with a file where the perch belongs", agent_id,
+                         "the error must name the perch it could not lay out"});
         if (support::read_file(taken) != content) {
             harness::fail("the file that stands where the perch belongs must be left as it is" +
                           context);
