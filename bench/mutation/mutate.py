@@ -189,7 +189,11 @@ class Children:
             argv = confined(argv)
         started = time.monotonic()
         with output.open("wb") as out, open(os.devnull if errors == output else errors, "wb") as err:
-            process = subprocess.Popen(argv, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+            # A mutant may write relative to where it runs (a data home that resolved
+            # to a relative path): by default that is the step's own folder, never the
+            # directory the tool was started from.
+            process = subprocess.Popen(argv, cwd=cwd or scratch_tmp, env=env,
+                                       stdin=subprocess.DEVNULL,
                                        stdout=out,
                                        stderr=subprocess.STDOUT if errors == output else err,
                                        start_new_session=True)

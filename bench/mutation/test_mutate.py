@@ -190,6 +190,14 @@ class ChildProcesses(unittest.TestCase):
         detached = int(outcome.output.read_text())
         self.assertFalse(Path(f"/proc/{detached}").exists())
 
+    def test_a_step_writes_nothing_where_the_tool_was_started(self):
+        started_in = Path.cwd()
+        before = set(started_in.iterdir())
+        outcome = self.children.run("litter", ["sh", "-c", "mkdir litter-test && pwd"], timeout=10)
+        self.assertEqual(outcome.status, 0)
+        self.assertEqual(set(started_in.iterdir()), before)
+        self.assertNotEqual(Path(outcome.output.read_text().strip()), started_in)
+
 
 def record(mutant, verdict, operator="swap_bool", file="a.cpp", **extra):
     return {"id": mutant, "verdict": verdict, "operator": operator, "file": file, **extra}
