@@ -1,11 +1,12 @@
-// A listening poll, and a chain root relaying its poll to a newer rook.exe, end when
-// asked to: SIGTERM (a service manager's stop, `kill`) or SIGINT (Ctrl-C) sent to
-// the process that was started ends it long before its pulse would. How it ends, by
-// a clean exit or by the signal itself, is its own affair; so is what becomes of a
-// relay's child once its relay has ended (the run ends what is left in its group).
-// While it relays, the chain root only waits: it sleeps
-// until its newer rook.exe ends instead of spinning on a core for as long as that
-// runs.
+// A listening poll, and a chain root relaying its poll to a newer rook.exe, watched
+// and acted on from outside while they run. They end when asked to: SIGTERM (a
+// service manager's stop, `kill`) or SIGINT (Ctrl-C) sent to the process that was
+// started ends it long before its pulse would. How it ends, by a clean exit or by
+// the signal itself, is its own affair; so is what becomes of a relay's child once
+// its relay has ended (the run ends what is left in its group). While they only
+// wait (a relay for its newer rook.exe, a poll without a pulse for a message), they
+// sleep instead of spinning on a core. A poll whose inbox is taken away ends, or
+// listens on in the inbox made again.
 #include <signal.h>
 #include <sys/types.h>
 
@@ -240,43 +241,44 @@ INTEGRATION_CASE(poll_whose_inbox_is_removed_ends_or_listens_again) {
     }
 }
 
-// Relayed to a copy of the program under test that listens far beyond the watch.
-INTEGRATION_CASE(relaying_chain_root_sleeps_while_its_newer_executable_runs) {
+namespace {
+
+// Runs the poll (relayed to a copy of the program under test that listens far beyond
+// the watch, or with `pulse` as given) and fails with `rule` when `who` did not sleep
+// while a listener held the perch.
+void judge_sleeping(bool relayed, std::string_view pulse, std::string_view who,
+                    std::string_view rule) {
     const WitnessedContext witnessed = witnessed_context();
     const tempdir::TempDir home = make_home();
     const tempdir::TempDir newer = make_temp_dir();
-    stage_binary(newer.path());
-    write_file(manifest_path(home.path()), manifest_for(newer.path()));
+    if (relayed) {
+        stage_binary(newer.path());
+        write_file(manifest_path(home.path()), manifest_for(newer.path()));
+    }
     SideTask watcher(
-        [&witness = *witnessed.witness,
+        [&witness = *witnessed.witness, who,
          perch = home.path() / ".bix" / "rookery" / interrupted_id](const std::stop_token& stop) {
-            return watch_then_end_it(stop, witness, perch, "the relaying chain root");
+            return watch_then_end_it(stop, witness, perch, who);
         });
-    const process::RunResult run = run_child(interruptible_poll(home.path(), true),
+    const process::RunResult run = run_child(interruptible_poll(home.path(), relayed, pulse),
                                              "failed to run rook poll", witnessed.context);
     if (const std::string problem = watcher.finish(); !problem.empty()) {
-        harness::fail(
-            "a chain root relaying its poll must sleep while it waits for the newer "
-            "rook.exe; " +
-            problem + "; " + streams(run));
+        harness::fail(std::string(rule) + "; " + problem + "; " + streams(run));
     }
+}
+
+}  // namespace
+
+INTEGRATION_CASE(relaying_chain_root_sleeps_while_its_newer_executable_runs) {
+    judge_sleeping(true, distant_pulse, "the relaying chain root",
+                   "a chain root relaying its poll must sleep while it waits for the newer "
+                   "rook.exe");
 }
 
 // Nothing but a message or a signal ends it, so it waits on its inbox all the while.
 INTEGRATION_CASE(listening_poll_without_pulse_sleeps_while_it_waits) {
-    const WitnessedContext witnessed = witnessed_context();
-    const tempdir::TempDir home = make_home();
-    SideTask watcher(
-        [&witness = *witnessed.witness,
-         perch = home.path() / ".bix" / "rookery" / interrupted_id](const std::stop_token& stop) {
-            return watch_then_end_it(stop, witness, perch, "the listening poll");
-        });
-    const process::RunResult run = run_child(interruptible_poll(home.path(), false, ""),
-                                             "failed to run rook poll", witnessed.context);
-    if (const std::string problem = watcher.finish(); !problem.empty()) {
-        harness::fail("a poll without a pulse interval must sleep while it waits for a message; " +
-                      problem + "; " + streams(run));
-    }
+    judge_sleeping(false, "", "the listening poll",
+                   "a poll without a pulse interval must sleep while it waits for a message");
 }
 
 // The rows run side by side, so the case lasts one poll, not four. Their witnesses
