@@ -2,9 +2,9 @@
 // perch and as a psyche poll under the wrapper: a message queued before the poll
 // started is never lost, each message arriving while it listens is written out on
 // standard output (one arriving under the name of one already delivered too), a
-// writer's temporary (a name starting with '.') is not, a poll
-// with --once ends with its first message written out and one without keeps
-// listening until its pulse ends it. And --setup keeps the queue.
+// writer's temporary (a name starting with '.') is not, a poll with --once ends with
+// its first message written out and one without keeps listening until its pulse ends
+// it. And --setup keeps the queue.
 #include <algorithm>
 #include <array>
 #include <chrono>

@@ -1,9 +1,9 @@
 // The outcome of the live agent commands: `live start` runs the agent's background
 // loop outside the process group it was started in and off its caller's output
-// streams, `live stop` ends that loop and
-// leaves its perches offline with their queued messages, and `live start` refuses an
-// invalid id without creating anything; a loop's pid that another process
-// holds now is never taken for the loop. Every live agent a case starts is stopped on
+// streams, `live stop` ends that loop and leaves its perches offline with their
+// queued messages (and a plain listener's perch alone), and `live start` refuses an
+// invalid id without creating anything; a loop's pid that another process holds now
+// is never taken for the loop. Every live agent a case starts is stopped on
 // every way out, before its sandbox home goes.
 #include <signal.h>
 #include <sys/types.h>
