@@ -12,12 +12,15 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <system_error>
 
 #include "platform/descriptors.hpp"
 #include "platform/process_facts.hpp"
+#include "platform/spawn_lock.hpp"
 #include "posix/posix.hpp"
 
 namespace platform {
@@ -95,11 +98,25 @@ std::optional<std::string> read_until_closed(int fd) {
     return std::nullopt;
 }
 
+// Exclusive: other children started meanwhile must not hold the write end open, and
+// it is marked close-on-exec only after it is made.
+posix::SystemResult<Pipe> ps_output_pipe() {
+    std::unique_lock lock(spawn_lock());
+    return open_cloexec_pipe();
+}
+
+// Shared, so that ps never takes along an executable another thread is writing, which
+// would then fail to start with ETXTBSY.
+int spawn_shared(pid_t& child, const char* program, posix::SpawnFileActions& actions,
+                 const posix::ExecBlock& argv, const posix::ExecBlock& envp) {
+    std::shared_lock lock(spawn_lock());
+    return posix_spawn(&child, program, actions.get(), nullptr, argv.data(), envp.data());
+}
+
 // One column of ps for `pid`, without its header; absent when ps cannot tell.
 std::optional<std::string> ps_column(pid_t pid, std::string_view column) {
     const char* program = ps_program();
-    // Other children started meanwhile must not hold the write end open.
-    posix::SystemResult<Pipe> output = open_cloexec_pipe();
+    posix::SystemResult<Pipe> output = ps_output_pipe();
     if (program == nullptr || !output) {
         return std::nullopt;
     }
@@ -113,7 +130,7 @@ std::optional<std::string> ps_column(pid_t pid, std::string_view column) {
         {program, "-ww", "-o", std::string(column) + "=", "-p", std::to_string(pid)});
     const posix::ExecBlock envp({"LC_ALL=C"});
     pid_t child = -1;
-    if (posix_spawn(&child, program, actions.get(), nullptr, argv.data(), envp.data()) != 0) {
+    if (spawn_shared(child, program, actions, argv, envp) != 0) {
         return std::nullopt;
     }
     StartedChild ps(child);

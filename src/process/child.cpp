@@ -15,6 +15,7 @@
 
 #include "platform/descriptors.hpp"
 #include "platform/spawn_actions.hpp"
+#include "platform/spawn_lock.hpp"
 
 namespace process::detail {
 
@@ -70,7 +71,7 @@ int open_pipe(Pipe& pipe) {
 
 int open_pipes(ChildPipes& pipes) {
     // No spawn may run while a pipe end is not yet close-on-exec.
-    std::unique_lock lock(spawn_lock());
+    std::unique_lock lock(platform::spawn_lock());
     int rc = open_pipe(pipes.input);
     if (rc == 0) {
         rc = open_pipe(pipes.output);
@@ -150,24 +151,18 @@ int spawn_process(pid_t& pid, const Command& command, const ChildPipes& pipes) {
     argv_strings.insert(argv_strings.end(), command.args.begin(), command.args.end());
     const posix::ExecBlock argv(std::move(argv_strings));
     const posix::ExecBlock envp(posix::environment_with(command.unset, command.env));
-    std::shared_lock lock(spawn_lock());
+    std::shared_lock lock(platform::spawn_lock());
     return posix_spawn(&pid, command.program.c_str(), actions.get(), attributes.get(), argv.data(),
                        envp.data());
 }
 
 // Exclusive: a back end may need a moment before its descriptors are close-on-exec.
 posix::SystemResult<platform::ChildExit> watch_exit(pid_t pid) {
-    std::unique_lock lock(spawn_lock());
+    std::unique_lock lock(platform::spawn_lock());
     return platform::ChildExit::watch(pid);
 }
 
 }  // namespace
-
-// Process-wide on purpose: the descriptor table it guards is process-wide.
-std::shared_mutex& spawn_lock() {
-    static std::shared_mutex lock;
-    return lock;
-}
 
 posix::SystemResult<Child> Child::spawn(const Command& command) {
     const auto refused = [&command](int error_number, std::string operation) {

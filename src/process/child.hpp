@@ -8,7 +8,6 @@
 #include <sys/types.h>
 
 #include <optional>
-#include <shared_mutex>
 #include <utility>
 
 #include "platform/child_exit.hpp"
@@ -16,12 +15,6 @@
 #include "process/process.hpp"
 
 namespace process::detail {
-
-// The lock that keeps a descriptor open for writing from leaking into a child while
-// it is being spawned: a child holding such a descriptor makes executing that file
-// fail with ETXTBSY. Spawns hold it shared around posix_spawn; copy_executable holds
-// it exclusive while its destination is open for writing.
-std::shared_mutex& spawn_lock();
 
 class Child {
 public:

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "platform/file_copy.hpp"
+#include "platform/spawn_lock.hpp"
 #include "posix/posix.hpp"
-#include "process/child.hpp"
 
 namespace process {
 
@@ -24,7 +24,7 @@ using posix::last_error;
 
 // Writes the copy; no child can be spawned while the written file is open.
 std::error_code write_copy(int from, mode_t permissions, std::string& temporary) {
-    std::unique_lock lock(detail::spawn_lock());
+    std::unique_lock lock(platform::spawn_lock());
     posix::UniqueFd to(mkostemp(temporary.data(), O_CLOEXEC));
     if (!to) {
         temporary.clear();

@@ -6,10 +6,12 @@
 #include <cerrno>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <system_error>
 #include <utility>
 
+#include "platform/spawn_lock.hpp"
 #include "platform/wake_event.hpp"
 #include "process/capture.hpp"
 #include "process/child.hpp"
@@ -79,7 +81,7 @@ private:
 
     // Exclusive: a back end may need a moment before its descriptors are close-on-exec.
     static std::optional<posix::SystemResult<platform::WakeEvent>> made() {
-        std::unique_lock lock(detail::spawn_lock());
+        std::unique_lock lock(platform::spawn_lock());
         return platform::WakeEvent::create();
     }
 
