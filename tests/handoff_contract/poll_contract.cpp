@@ -1,17 +1,19 @@
 // A poll with nothing to hand off to: no bubbling as a handoff child, no deferring
-// under the wrapper, and no duplicate refusal for a perch whose listener is gone.
+// under the wrapper, no duplicate refusal for a perch whose listener is gone, and no
+// listening on a perch it could not claim.
 #include <unistd.h>
 
 #include <array>
 #include <chrono>
 #include <filesystem>
-#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "handoff_contract/listener_claim.hpp"
 #include "handoff_contract/run_streams.hpp"
+#include "handoff_contract/side_by_side.hpp"
+#include "handoff_contract/side_task.hpp"
 #include "handoff_integration/case_registry.hpp"
 #include "handoff_integration/child_run.hpp"
 #include "handoff_integration/file_ops.hpp"
@@ -19,7 +21,6 @@
 #include "handoff_integration/program_under_test.hpp"
 #include "handoff_integration/sandbox.hpp"
 #include "harness/assertions.hpp"
-#include "harness/case_context.hpp"
 #include "support/support.hpp"
 
 namespace handoff_contract {
@@ -139,24 +140,63 @@ void judge_left_perch(const LeftPerch& left) {
                            std::string(left.whose) + "); " + streams(run));
 }
 
-// The rows run side by side, each in a home of its own, so the case lasts one poll.
+// Each row in a home of its own, so that the rows can run side by side.
 INTEGRATION_CASE(duplicate_guard_ignores_perch_of_dead_listener) {
     static const std::array<LeftPerch, 3> perches = {
         LeftPerch{"whose recorded listener is not running", true, 2147483647},
         LeftPerch{"not marked ready, whose recorded pid another process holds", false,
                   static_cast<long>(::getpid())},
         LeftPerch{"marked ready, whose record was cut short", true, 0, R"({"rook_id":"dead-lis)"}};
-    const harness::CaseContext& context = harness::current_case();
-    std::vector<std::future<void>> rows;
-    for (const LeftPerch& left : perches) {
-        rows.push_back(std::async(std::launch::async, [&context, &left] {
-            const harness::ScopedCaseContext same_case(context);
-            judge_left_perch(left);
-        }));
+    judge_side_by_side(perches, judge_left_perch);
+}
+
+namespace {
+
+// An entry of the perch that a directory stands in the place of.
+struct Obstacle {
+    std::string_view what;
+    std::string_view entry;
+};
+
+// The poll either fails, saying why, or puts the entry right and listens with the
+// perch claimed. It never listens on a perch that does not say so: nobody would know
+// to send it anything, and the next poll would not see it as a running listener.
+void judge_obstructed_claim(const Obstacle& obstacle) {
+    constexpr std::string_view agent_id = "obstructed-perch-test";
+    const tempdir::TempDir home = make_home();
+    const fs::path perch = home.path() / ".bix" / "rookery" / agent_id;
+    make_directories(perch / obstacle.entry);
+    SideTask watcher([perch](const std::stop_token& stop) {
+        return await_claim(stop, perch, std::chrono::seconds(20), [&perch] {
+            return fs::is_regular_file(perch / "ready") && fs::is_regular_file(perch / "info.json");
+        });
+    });
+    const process::RunResult run = poll_once(home.path(), agent_id, {}, false);
+    const std::string unclaimed = watcher.finish();
+    const std::string context =
+        " (a directory in the place of " + std::string(obstacle.what) + "); " + streams(run);
+    if (run.timed_out || run.signal) {
+        harness::fail("a poll that cannot claim its perch must end by itself" + context);
     }
-    for (std::future<void>& row : rows) {
-        row.get();
+    if (run.exit_code == 0 && !unclaimed.empty()) {
+        harness::fail(
+            "a poll that never claimed its perch with a record naming it and a ready marker, "
+            "both files, must not exit 0; it must put them right and listen, or fail" +
+            context);
     }
+    if (run.exit_code != 0 && run.standard_error.empty()) {
+        harness::fail("a poll that could not claim its perch must say why it failed" + context);
+    }
+}
+
+}  // namespace
+
+INTEGRATION_CASE(poll_claims_its_perch_or_fails_where_a_directory_is_in_the_way) {
+    static constexpr std::array<Obstacle, 2> obstacles{{
+        {"its record", "info.json"},
+        {"its ready marker", "ready"},
+    }};
+    judge_side_by_side(obstacles, judge_obstructed_claim);
 }
 
 }  // namespace handoff_contract
