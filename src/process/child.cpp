@@ -1,16 +1,19 @@
 #include "process/child.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/descriptors.hpp"
@@ -69,7 +72,7 @@ int open_pipe(Pipe& pipe) {
     return pipe.read && pipe.write ? 0 : errno;
 }
 
-int open_pipes(ChildPipes& pipes) {
+int open_pipes(ChildPipes& pipes, bool input_kept_open) {
     // No spawn may run while a pipe end is not yet close-on-exec.
     std::unique_lock lock(platform::spawn_lock());
     int rc = open_pipe(pipes.input);
@@ -79,7 +82,7 @@ int open_pipes(ChildPipes& pipes) {
     if (rc == 0) {
         rc = open_pipe(pipes.error);
     }
-    if (rc == 0) {
+    if (rc == 0 && !input_kept_open) {
         // The child's standard input is empty: nothing will ever be written to it.
         pipes.input.write.reset();
     }
@@ -173,14 +176,15 @@ posix::SystemResult<Child> Child::spawn(const Command& command) {
         return refused(EINVAL, "start");
     }
     ChildPipes pipes;
-    if (int rc = open_pipes(pipes); rc != 0) {
+    if (int rc = open_pipes(pipes, command.input_kept_open); rc != 0) {
         return refused(rc, "open the pipes for");
     }
     pid_t pid = -1;
     if (int rc = spawn_process(pid, command, pipes); rc != 0) {
         return refused(rc, "start");
     }
-    Child child(pid, std::move(pipes.output.read), std::move(pipes.error.read));
+    Child child(pid, std::move(pipes.input.write), std::move(pipes.output.read),
+                std::move(pipes.error.read));
     posix::SystemResult<platform::ChildExit> exit = watch_exit(pid);
     if (!exit) {
         return exit.error();
@@ -191,9 +195,32 @@ posix::SystemResult<Child> Child::spawn(const Command& command) {
 
 Child::Child(Child&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)),
+      input_(std::move(other.input_)),
       output_(std::move(other.output_)),
       error_(std::move(other.error_)),
       exit_(std::move(other.exit_)) {}
+
+// A pipe's write end reports an error (some systems: a hang-up) once no read end
+// is left open anywhere. A process that another thread spawns meanwhile holds a copy
+// of the read end until its exec closes it, so only a reader that stays counts.
+bool Child::input_still_open() const {
+    constexpr auto stays_for = std::chrono::milliseconds(250);
+    constexpr auto between_looks = std::chrono::milliseconds(5);
+    if (!input_) {
+        return false;
+    }
+    const auto until = std::chrono::steady_clock::now() + stays_for;
+    while (true) {
+        pollfd writable{input_.get(), POLLOUT, 0};
+        if (::poll(&writable, 1, 0) < 0 || (writable.revents & (POLLERR | POLLHUP)) != 0) {
+            return false;
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+            return true;
+        }
+        std::this_thread::sleep_for(between_looks);
+    }
+}
 
 Child::~Child() {
     if (pid_ > 0) {

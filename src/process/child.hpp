@@ -1,5 +1,5 @@
 // A child started with posix_spawn in a process group of its own, with an empty
-// standard input and its output and error going to pipes whose read ends (non-
+// standard input (or one kept open, when asked) and its output and error going to pipes whose read ends (non-
 // blocking) the owner keeps, plus a handle that becomes readable when the child ends.
 // Releasing an owner whose child was not reaped kills the group and reaps the child,
 // so no path leaves the child behind.
@@ -30,6 +30,9 @@ public:
     int exit_fd() const { return exit_ ? exit_->ready_fd() : -1; }
     // The child's id, which is also its group's; -1 once reaped.
     pid_t pid() const { return pid_; }
+    // Whether something still reads the standard input that the command kept open;
+    // false when it was not kept open.
+    bool input_still_open() const;
 
     // SIGKILL to the whole group. While the child is not reaped its id, and so the
     // group's, cannot be reused; a group already gone is no error.
@@ -40,10 +43,11 @@ public:
     int reap();
 
 private:
-    Child(pid_t pid, posix::UniqueFd output, posix::UniqueFd error)
-        : pid_(pid), output_(std::move(output)), error_(std::move(error)) {}
+    Child(pid_t pid, posix::UniqueFd input, posix::UniqueFd output, posix::UniqueFd error)
+        : pid_(pid), input_(std::move(input)), output_(std::move(output)), error_(std::move(error)) {}
 
     pid_t pid_;
+    posix::UniqueFd input_;  // the write end, when kept open
     posix::UniqueFd output_;
     posix::UniqueFd error_;
     std::optional<platform::ChildExit> exit_;

@@ -165,6 +165,7 @@ posix::SystemResult<RunResult> run(const Command& command, std::stop_token stop,
         text::lossy_utf8(std::move(captured.error).take(result.error_bytes_dropped));
     result.timed_out = captured.timed_out;
     result.streams_held_open = captured.streams_left_open;
+    result.input_held_open = ended_by_itself && child.input_still_open();
     result.signal = signal;
     result.wall_time = wall_time;
     result.leftover_group = std::move(group);

@@ -27,6 +27,9 @@ struct Command {
     std::vector<std::string> unset;
     // Where the child starts; this process's own working directory when absent.
     std::optional<std::filesystem::path> working_directory;
+    // Standard input stays an open pipe while the child runs, as a caller's terminal
+    // or pipe would, instead of an empty one: a child that reads it waits.
+    bool input_kept_open = false;
 
     Command& arg(std::string value);
     Command& set_env(std::string name, std::string value);
@@ -53,6 +56,9 @@ struct RunResult {
     // The child ended by itself, but a process it left behind still held its standard
     // output or error: a caller that reads them to their end would still be waiting.
     bool streams_held_open = false;
+    // With `input_kept_open`: the child ended by itself, but a process it left behind
+    // still had its standard input open.
+    bool input_held_open = false;
     // The child's group after a normal end; empty when the run killed it.
     std::shared_ptr<ProcessGroup> leftover_group;
 };

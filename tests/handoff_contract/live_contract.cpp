@@ -113,6 +113,8 @@ StartRun start_live(const fs::path& home, std::string_view agent_id) {
     process::Command command = sandbox_env(home);
     command.arg("live").arg("start").arg(std::string(agent_id));
     command.time_limit = std::chrono::seconds(30);
+    // As from a terminal or a caller's pipe, which live start never reads.
+    command.input_kept_open = true;
     process::RunResult run = run_child(command, "failed to run rook live start", witnessed.context);
     return {std::move(run), witnessed.witness->first_group()};
 }
@@ -120,7 +122,8 @@ StartRun start_live(const fs::path& home, std::string_view agent_id) {
 // A terminal's Ctrl-C or a CI job's end signals the whole group of the command it
 // ran; an agent whose loop stayed in that group would end with it. A caller that
 // reads live start's output to its end (a shell's `$(rook live start ID)`) waits for
-// as long as anything holds it.
+// as long as anything holds it; one writing to its input never learns that nobody
+// reads it.
 void assert_loop_detached(const StartRun& started, long loop, const std::string& context) {
     const pid_t loop_group = ::getpgid(static_cast<pid_t>(loop));
     if (started.group != 0 && loop_group == started.group) {
@@ -134,6 +137,12 @@ void assert_loop_detached(const StartRun& started, long loop, const std::string&
             "live start must leave its caller's standard output and error to it; they were "
             "still held open after it ended, so a caller reading them to their end would "
             "wait for as long as the agent lives" +
+            context);
+    }
+    if (started.run.input_held_open) {
+        harness::fail(
+            "live start must leave its caller's standard input to it; it was still held "
+            "open after live start ended, by a loop that never reads it" +
             context);
     }
 }

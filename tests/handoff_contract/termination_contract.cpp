@@ -6,10 +6,13 @@
 // its relay has ended (the run ends what is left in its group). While they only
 // wait (a relay for its newer rook.exe, a poll without a pulse for a message), they
 // sleep instead of spinning on a core. A poll whose inbox is taken away ends, or
-// listens on in the inbox made again.
+// listens on in the inbox made again. A poll stopped while more happened in its
+// inbox than a directory watch holds still delivers what arrived meanwhile.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/types.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -36,7 +39,9 @@
 #include "harness/assertions.hpp"
 #include "harness/case_context.hpp"
 #include "platform/process_handle.hpp"
+#include "posix/posix.hpp"
 #include "support/support.hpp"
+#include "text/debug_repr.hpp"
 
 namespace handoff_contract {
 
@@ -111,7 +116,7 @@ std::string signal_when_claimed(const std::stop_token& stop, const GroupWitness&
 // Without a pulse interval when `pulse` is empty: then only a message or a signal
 // ends the poll.
 process::Command interruptible_poll(const fs::path& home, bool relayed,
-                                    std::string_view pulse = distant_pulse) {
+                                    std::string_view pulse = distant_pulse, bool once = false) {
     process::Command command = sandbox_env(home);
     if (relayed) {
         // As for a program the trampoline already handed over to: the newer
@@ -119,6 +124,9 @@ process::Command interruptible_poll(const fs::path& home, bool relayed,
         command.set_env("BIX_TRAMPOLINE_GUARD", "1");
     }
     command.arg("poll").arg(std::string(interrupted_id)).arg("listen");
+    if (once) {
+        command.arg("--once");
+    }
     if (!pulse.empty()) {
         command.arg("--pulse-interval").arg(std::string(pulse));
     }
@@ -237,6 +245,99 @@ INTEGRATION_CASE(poll_whose_inbox_is_removed_ends_or_listens_again) {
         harness::fail(
             "a poll whose inbox is removed must end, or deliver what arrives in the "
             "inbox made again; it went on without writing out a message put there; " +
+            streams(run));
+    }
+}
+
+namespace {
+
+constexpr std::string_view burst_survivor_body = "arrived while the poll was stopped";
+
+// How many changes a directory watch of this system holds before it loses track;
+// Linux tells, other systems get a figure as large as Linux's usual one.
+long watch_capacity() {
+    constexpr long usual = 16384;
+    constexpr long most = 1L << 20;
+    long capacity = 0;
+    std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> capacity;
+    return std::clamp(capacity > 0 ? capacity : usual, 1L, most);
+}
+
+// More changes than the watch holds, made by rewriting two writers' temporaries in
+// turn (a change repeating the one before it may be merged with it); empty when made.
+std::string overflow_watch_of(const fs::path& inbox) {
+    const std::array<fs::path, 2> temporaries{inbox / ".burst-a", inbox / ".burst-b"};
+    for (long change = watch_capacity() + 64; change > 0; --change) {
+        const fs::path& temporary = temporaries[static_cast<std::size_t>(change % 2)];
+        const posix::UniqueFd written(
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        if (!written) {
+            return "cannot write " + text::debug(temporary);
+        }
+    }
+    return {};
+}
+
+// Keeps a stopped process stopped only as long as it is held.
+class StoppedProcess {
+public:
+    explicit StoppedProcess(const platform::ProcessHandle& process) : process_(process) {}
+    StoppedProcess(const StoppedProcess&) = delete;
+    StoppedProcess& operator=(const StoppedProcess&) = delete;
+    ~StoppedProcess() { (void)process_.signal(SIGCONT); }
+
+private:
+    const platform::ProcessHandle& process_;
+};
+
+// Stops the claimed poll, floods its inbox with more changes than its watch holds,
+// puts one message after them and lets the poll go on. Why that could not be done;
+// empty when it was.
+std::string stop_through_a_burst(const std::stop_token& stop, const GroupWitness& witness,
+                                 const fs::path& perch) {
+    StartedPoll claimed = started_poll_once_claimed(stop, witness, perch,
+                                                    "the poll ended before it could be stopped");
+    if (!claimed.process) {
+        return claimed.problem;
+    }
+    if (const posix::SystemResult<void> sent = claimed.process->signal(SIGSTOP); !sent) {
+        return "cannot stop the poll: " + sent.error().message();
+    }
+    const StoppedProcess stopped(*claimed.process);
+    if (std::string problem = overflow_watch_of(perch / "inbox"); !problem.empty()) {
+        return problem;
+    }
+    if (!(std::ofstream(perch / "inbox" / "after-burst.msg") << burst_survivor_body)) {
+        return "cannot put a message into the inbox";
+    }
+    return {};
+}
+
+}  // namespace
+
+// Stopped (a debugger, a suspended job, a starved machine) while writers went on, a
+// poll may find that its directory watch lost track of what happened meanwhile: it
+// must look again rather than miss what arrived.
+INTEGRATION_CASE(poll_stopped_through_a_burst_still_delivers_what_arrived) {
+    const WitnessedContext witnessed = witnessed_context();
+    const tempdir::TempDir home = make_home();
+    SideTask burst([&witness = *witnessed.witness,
+                    perch = home.path() / ".bix" / "rookery" / interrupted_id](
+                       const std::stop_token& stop) {
+        return stop_through_a_burst(stop, witness, perch);
+    });
+    const process::RunResult run = run_child(interruptible_poll(home.path(), false, "5", true),
+                                             "failed to run rook poll", witnessed.context);
+    if (const std::string problem = burst.finish(); !problem.empty()) {
+        harness::fail("a poll stopped through a burst of changes to its inbox could not be "
+                      "judged: " +
+                      problem + "; " + streams(run));
+    }
+    if (!support::contains(run.standard_output, burst_survivor_body)) {
+        harness::fail(
+            "a poll stopped while more changed in its inbox than its directory watch holds "
+            "must still deliver the message that arrived then; it ended without writing it "
+            "out; " +
             streams(run));
     }
 }

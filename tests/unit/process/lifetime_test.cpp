@@ -102,6 +102,7 @@ struct Leftover {
     const char* name;
     const char* script;
     bool streams_held_open;
+    bool input_held_open;
 };
 
 void PrintTo(const Leftover& param, std::ostream* out) {
@@ -110,22 +111,30 @@ void PrintTo(const Leftover& param, std::ostream* out) {
 
 class ProcessLeftover : public testing::TestWithParam<Leftover> {};
 
-// Whether what a child left running still holds the run's pipes once the child ended.
+// Whether what a child left running still holds the run's pipes, its kept-open
+// standard input among them, once the child ended. (The shell gives a background job
+// /dev/null for its input unless told otherwise.)
 TEST_P(ProcessLeftover, TellsWhetherWhatTheChildLeftRunningHoldsTheStreams) {
     process::Command command{"/bin/sh", {}, {}, 60s, {}, {}};
     command.arg("-c").arg(GetParam().script);
+    command.input_kept_open = true;
     process::RunResult result = run_to_end(command);
     EXPECT_FALSE(result.timed_out);
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.streams_held_open, GetParam().streams_held_open);
+    EXPECT_EQ(result.input_held_open, GetParam().input_held_open);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Children, ProcessLeftover,
-    testing::Values(Leftover{"nothing_left", "echo done", false},
-                    Leftover{"background_job_on_the_pipes", "sleep 1000 & echo started", true},
+    testing::Values(Leftover{"nothing_left", "echo done", false, false},
+                    Leftover{"background_job_on_the_pipes", "sleep 1000 & echo started", true,
+                             false},
                     Leftover{"background_job_elsewhere",
-                             "sleep 1000 </dev/null >/dev/null 2>&1 & echo started", false}),
+                             "sleep 1000 </dev/null >/dev/null 2>&1 & echo started", false, false},
+                    Leftover{"background_job_on_the_input",
+                             "exec 3<&0; sleep 1000 <&3 >/dev/null 2>&1 & echo started", false,
+                             true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The registry hears of the group from the start and of its end only once the
