@@ -83,16 +83,18 @@ def parse_filters(expressions: list[str]) -> dict[str, list[str]]:
     return filters
 
 
+def matches(file: str, operator: str, site_id: str, filters: dict[str, list[str]]) -> bool:
+    """Whether a site (or the record of its mutant) passes every key of the filters."""
+    return ((not filters["file"] or any(
+        fnmatch.fnmatch(file, g) or fnmatch.fnmatch(Path(file).name, g) for g in filters["file"]))
+            and (not filters["operator"] or operator in filters["operator"])
+            and (not filters["id"] or site_id in filters["id"]))
+
+
 def select_sites(sites: list[Site], filters: dict[str, list[str]],
                  seed: int | None, sample: int | None) -> list[Site]:
     """Filtered sites, then a seeded sample of them, kept in site order."""
-    chosen = [
-        s for s in sites
-        if (not filters["file"] or any(fnmatch.fnmatch(s.file, g) or fnmatch.fnmatch(
-            Path(s.file).name, g) for g in filters["file"]))
-        and (not filters["operator"] or s.operator in filters["operator"])
-        and (not filters["id"] or s.id in filters["id"])
-    ]
+    chosen = [s for s in sites if matches(s.file, s.operator, s.id, filters)]
     if sample is not None and sample < len(chosen):
         picked = set(random.Random(seed).sample(range(len(chosen)), sample))
         chosen = [s for i, s in enumerate(chosen) if i in picked]
@@ -563,7 +565,7 @@ def parse_args(argv: list[str]) -> argparse.Namespace:
     parser.add_argument("--diff", action="store_true",
                         help="print each selected mutant as a unified diff and stop "
                              "(with --filter or --sample, to read survivors)")
-    parser.add_argument("--summary", action="store_true", help="summarise --output and stop")
+    parser.add_argument("--summary", action="store_true", help="summarise --output (the mutants --filter selects) and stop")
     parser.add_argument("--verdicts", type=Path,
                         help="hand judgments of survivors: id<TAB>equivalent|unspecified|"
                              "real_fault<TAB>reason")
@@ -599,7 +601,10 @@ def main(argv: list[str]) -> int:
     try:
         if args.summary:
             judgments = read_judgments(args.verdicts) if args.verdicts else {}
-            summary = summarize(read_results(args.output), judgments)
+            filters = parse_filters(args.filter)
+            records = [r for r in read_results(args.output)
+                       if matches(r["file"], r["operator"], r["id"], filters)]
+            summary = summarize(records, judgments)
             print(json.dumps(summary, indent=2) if args.json else format_summary(summary))
             return 0
         sites = enumerate_sites(args.source, args.sources)

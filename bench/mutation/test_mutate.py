@@ -1,5 +1,7 @@
 """Unit tests of the pure parts of the mutation tool: python3 -m unittest (in this folder)."""
 
+import contextlib
+import io
 import json
 import os
 import tempfile
@@ -234,6 +236,19 @@ class Summary(unittest.TestCase):
         self.assertEqual(summary["ignored_judgments"], ["k1"])
         self.assertEqual(summary["unjudged"], ["s3"])
         self.assertAlmostEqual(summary["suite_score"], 0.5)
+
+    def test_summary_of_the_mutants_the_filters_select(self):
+        with tempfile.TemporaryDirectory() as folder:
+            results = Path(folder) / "results.jsonl"
+            results.write_text("".join(json.dumps(r) + "\n" for r in self.RECORDS))
+            printed = io.StringIO()
+            with contextlib.redirect_stdout(printed):
+                status = mutate.main(["--summary", "--json", "--output", str(results),
+                                      "--filter", "file=a.cpp", "--filter", "operator=swap_bool"])
+            self.assertEqual(status, 0)
+            summary = json.loads(printed.getvalue())
+            self.assertEqual(summary["considered"], 6)
+            self.assertEqual(summary["killed_by_suites"], 2)
 
     def test_results_and_judgments_read_back(self):
         with tempfile.TemporaryDirectory() as folder:

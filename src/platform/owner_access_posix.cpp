@@ -35,7 +35,7 @@ bool same_file(const struct stat& one, const struct stat& other) {
 }  // namespace
 
 posix::SystemResult<posix::UniqueFd> open_directory_with_owner_access(int parent,
-                                                                     const std::string& name) {
+                                                                      const std::string& name) {
     struct stat before {};
     if (::fstatat(parent, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0) {
         return posix::failed(owner_opening, name);
@@ -45,8 +45,9 @@ posix::SystemResult<posix::UniqueFd> open_directory_with_owner_access(int parent
     }
     if (::fchmodat(parent, name.c_str(), S_IRWXU, AT_SYMLINK_NOFOLLOW) != 0) {
         // Swapped for a symbolic link after the check: refused, never followed.
-        return errno == EOPNOTSUPP || errno == ELOOP ? directory_refused(std::errc::device_or_resource_busy, name)
-                                                     : posix::failed(owner_opening, name);
+        return errno == EOPNOTSUPP || errno == ELOOP
+                   ? directory_refused(std::errc::device_or_resource_busy, name)
+                   : posix::failed(owner_opening, name);
     }
     posix::UniqueFd opened(
         ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));

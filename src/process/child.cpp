@@ -43,8 +43,9 @@ bool valid_command(const Command& command) {
     bool valid_env = std::all_of(command.env.begin(), command.env.end(), [](const auto& item) {
         return posix::valid_variable_name(item.first) && !holds_nul(item.second);
     });
-    bool valid_unset = std::all_of(command.unset.begin(), command.unset.end(),
-                                   [](const auto& name) { return posix::valid_variable_name(name); });
+    bool valid_unset =
+        std::all_of(command.unset.begin(), command.unset.end(),
+                    [](const auto& name) { return posix::valid_variable_name(name); });
     return valid_env && valid_unset && !holds_nul(command.program.native()) &&
            std::none_of(command.args.begin(), command.args.end(), holds_nul);
 }

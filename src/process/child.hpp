@@ -1,6 +1,7 @@
 // A child started with posix_spawn in a process group of its own, with an empty
-// standard input (or one kept open, when asked) and its output and error going to pipes whose read ends (non-
-// blocking) the owner keeps, plus a handle that becomes readable when the child ends.
+// standard input (or one kept open, when asked) and its output and error going to
+// pipes whose read ends (non-blocking) the owner keeps, plus a handle that becomes
+// readable when the child ends.
 // Releasing an owner whose child was not reaped kills the group and reaps the child,
 // so no path leaves the child behind.
 #pragma once
@@ -44,7 +45,10 @@ public:
 
 private:
     Child(pid_t pid, posix::UniqueFd input, posix::UniqueFd output, posix::UniqueFd error)
-        : pid_(pid), input_(std::move(input)), output_(std::move(output)), error_(std::move(error)) {}
+        : pid_(pid),
+          input_(std::move(input)),
+          output_(std::move(output)),
+          error_(std::move(error)) {}
 
     pid_t pid_;
     posix::UniqueFd input_;  // the write end, when kept open

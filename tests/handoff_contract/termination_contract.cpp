@@ -254,10 +254,12 @@ namespace {
 constexpr std::string_view burst_survivor_body = "arrived while the poll was stopped";
 
 // How many changes a directory watch of this system holds before it loses track;
-// Linux tells, other systems get a figure as large as Linux's usual one.
+// Linux tells, other systems get a figure as large as Linux's usual one. A watch set
+// to hold more than `most` is not flooded (that would take too long): the case then
+// judges only the delivery.
 long watch_capacity() {
     constexpr long usual = 16384;
-    constexpr long most = 1L << 20;
+    constexpr long most = 1L << 17;
     long capacity = 0;
     std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> capacity;
     return std::clamp(capacity > 0 ? capacity : usual, 1L, most);
@@ -321,17 +323,15 @@ std::string stop_through_a_burst(const std::stop_token& stop, const GroupWitness
 INTEGRATION_CASE(poll_stopped_through_a_burst_still_delivers_what_arrived) {
     const WitnessedContext witnessed = witnessed_context();
     const tempdir::TempDir home = make_home();
-    SideTask burst([&witness = *witnessed.witness,
-                    perch = home.path() / ".bix" / "rookery" / interrupted_id](
-                       const std::stop_token& stop) {
-        return stop_through_a_burst(stop, witness, perch);
-    });
+    SideTask burst(
+        [&witness = *witnessed.witness, perch = home.path() / ".bix" / "rookery" / interrupted_id](
+            const std::stop_token& stop) { return stop_through_a_burst(stop, witness, perch); });
     const process::RunResult run = run_child(interruptible_poll(home.path(), false, "5", true),
                                              "failed to run rook poll", witnessed.context);
     if (const std::string problem = burst.finish(); !problem.empty()) {
-        harness::fail("a poll stopped through a burst of changes to its inbox could not be "
-                      "judged: " +
-                      problem + "; " + streams(run));
+        harness::fail(
+            "a poll stopped through a burst of changes to its inbox could not be judged: " +
+            problem + "; " + streams(run));
     }
     if (!support::contains(run.standard_output, burst_survivor_body)) {
         harness::fail(

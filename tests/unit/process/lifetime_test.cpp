@@ -127,14 +127,13 @@ TEST_P(ProcessLeftover, TellsWhetherWhatTheChildLeftRunningHoldsTheStreams) {
 
 INSTANTIATE_TEST_SUITE_P(
     Children, ProcessLeftover,
-    testing::Values(Leftover{"nothing_left", "echo done", false, false},
-                    Leftover{"background_job_on_the_pipes", "sleep 1000 & echo started", true,
-                             false},
-                    Leftover{"background_job_elsewhere",
-                             "sleep 1000 </dev/null >/dev/null 2>&1 & echo started", false, false},
-                    Leftover{"background_job_on_the_input",
-                             "exec 3<&0; sleep 1000 <&3 >/dev/null 2>&1 & echo started", false,
-                             true}),
+    testing::Values(
+        Leftover{"nothing_left", "echo done", false, false},
+        Leftover{"background_job_on_the_pipes", "sleep 1000 & echo started", true, false},
+        Leftover{"background_job_elsewhere", "sleep 1000 </dev/null >/dev/null 2>&1 & echo started",
+                 false, false},
+        Leftover{"background_job_on_the_input",
+                 "exec 3<&0; sleep 1000 <&3 >/dev/null 2>&1 & echo started", false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The registry hears of the group from the start and of its end only once the
