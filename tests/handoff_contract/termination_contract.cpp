@@ -326,8 +326,11 @@ INTEGRATION_CASE(poll_stopped_through_a_burst_still_delivers_what_arrived) {
     SideTask burst(
         [&witness = *witnessed.witness, perch = home.path() / ".bix" / "rookery" / interrupted_id](
             const std::stop_token& stop) { return stop_through_a_burst(stop, witness, perch); });
-    const process::RunResult run = run_child(interruptible_poll(home.path(), false, "5", true),
-                                             "failed to run rook poll", witnessed.context);
+    // Only the message ends it: a machine slow enough to keep the poll stopped for long
+    // must not make it pulse first.
+    const process::RunResult run =
+        run_child(interruptible_poll(home.path(), false, distant_pulse, true),
+                  "failed to run rook poll", witnessed.context);
     if (const std::string problem = burst.finish(); !problem.empty()) {
         harness::fail(
             "a poll stopped through a burst of changes to its inbox could not be judged: " +
@@ -336,8 +339,7 @@ INTEGRATION_CASE(poll_stopped_through_a_burst_still_delivers_what_arrived) {
     if (!support::contains(run.standard_output, burst_survivor_body)) {
         harness::fail(
             "a poll stopped while more changed in its inbox than its directory watch holds "
-            "must still deliver the message that arrived then; it ended without writing it "
-            "out; " +
+            "must still deliver the message that arrived then; it never wrote it out; " +
             streams(run));
     }
 }
