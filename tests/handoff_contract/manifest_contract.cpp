@@ -22,6 +22,7 @@
 #include "harness/assertions.hpp"
 #include "support/json_text.hpp"
 #include "support/support.hpp"
+#include "text/debug_repr.hpp"
 #include "text/utf8.hpp"
 
 namespace handoff_contract {
@@ -87,6 +88,9 @@ struct ManifestShape {
     std::string_view what;
     std::function<std::string(const fs::path& kettle, const fs::path& other)> text;
     Outcome outcome;
+    // The manifest's place holds a symbolic link to the text kept elsewhere, as a
+    // dotfiles manager lays it down.
+    bool linked = false;
 };
 
 const std::vector<ManifestShape>& manifest_shapes() {
@@ -189,6 +193,11 @@ const std::vector<ManifestShape>& manifest_shapes() {
                     R"("plugins":{"bix@kettle":[)" + install_record(kettle) + "]}}";
          },
          Outcome::kettle_or_nothing},
+        {"a symbolic link to the manifest kept elsewhere",
+         [](Dirs kettle, Dirs) {
+             return R"({"version":2,"plugins":{"bix@kettle":[)" + install_record(kettle) + "]}}";
+         },
+         Outcome::kettle_runs, true},
         {"very long text, bix@kettle last",
          [](Dirs kettle, Dirs) {
              return R"({"version":2,"plugins":{)" + many_other_plugins() + R"("bix@kettle":[)" +
@@ -234,6 +243,24 @@ void judge_handover(const ManifestShape& shape, const process::RunResult& run,
     }
 }
 
+void write_manifest(const fs::path& home, const ManifestShape& shape, const std::string& text,
+                    std::source_location where) {
+    const fs::path manifest = manifest_path(home);
+    if (!shape.linked) {
+        write_file(manifest, text, where);
+        return;
+    }
+    const fs::path kept = home / "dotfiles" / manifest.filename();
+    make_directories(kept.parent_path(), where);
+    write_file(kept, text, where);
+    make_directories(manifest.parent_path(), where);
+    std::error_code error;
+    fs::create_symlink(kept, manifest, error);
+    if (error) {
+        harness::fail("cannot link " + text::debug(manifest) + ": " + error.message(), where);
+    }
+}
+
 // The shapes whose outcome is or is not "nothing runs", each under a home of its own.
 void judge_shapes(bool naming_nothing, std::source_location where) {
     const tempdir::TempDir kettle = stage_probe(where);
@@ -243,7 +270,7 @@ void judge_shapes(bool naming_nothing, std::source_location where) {
             continue;
         }
         const tempdir::TempDir home = make_home(std::nullopt, where);
-        write_file(manifest_path(home.path()), shape.text(kettle.path(), other.path()), where);
+        write_manifest(home.path(), shape, shape.text(kettle.path(), other.path()), where);
 
         process::Command command = sandbox_env(home.path());
         command.arg("list");
