@@ -203,6 +203,18 @@ void expect_queue_kept(const fs::path& home, const process::RunResult& run,
     }
 }
 
+std::string role_context(const Role& role, const process::RunResult& run) {
+    return " (" + std::string(role.name) + "); " + streams(run);
+}
+
+// The context of a one-shot poll's run, once the run has ended as it must: with 0.
+std::string ended_as_one_shot(const Role& role, const process::RunResult& run) {
+    std::string context = role_context(role, run);
+    harness::assert_eq(run.exit_code, 0,
+                       "a one-shot poll must end with 0 after delivering a message" + context);
+    return context;
+}
+
 }  // namespace
 
 INTEGRATION_CASE(one_shot_poll_delivers_arriving_message_and_keeps_queue) {
@@ -210,10 +222,7 @@ INTEGRATION_CASE(one_shot_poll_delivers_arriving_message_and_keeps_queue) {
          poll_in_every_role(true, "10",
                             {{".draft.msg", draft_body, Arrival::written},
                              {"arrived.msg", renamed_body, Arrival::renamed}})) {
-        const std::string context = " (" + std::string(role.name) + "); " + streams(run);
-
-        harness::assert_eq(run.exit_code, 0,
-                           "a one-shot poll must end with 0 after delivering a message" + context);
+        const std::string context = ended_as_one_shot(role, run);
         harness::assert_contains(
             run.standard_output, renamed_body,
             "the message that arrived while the poll listened must be written out" + context);
@@ -234,7 +243,7 @@ INTEGRATION_CASE(streaming_poll_delivers_every_arrival_until_its_pulse) {
                              {"written.msg", written_body, Arrival::written},
                              {"renamed.msg", renamed_body, Arrival::renamed},
                              {"written.msg", reused_name_body, Arrival::renamed}})) {
-        const std::string context = " (" + std::string(role.name) + "); " + streams(run);
+        const std::string context = role_context(role, run);
         const std::string& out = run.standard_output;
 
         harness::assert_eq(run.exit_code, 0,
@@ -276,10 +285,7 @@ INTEGRATION_CASE(one_shot_poll_ends_only_with_a_message_written_out) {
          poll_in_every_role(true, "",
                             {{"a-oversized.msg", oversized, Arrival::renamed},
                              {"arrived.msg", renamed_body, Arrival::renamed}})) {
-        const std::string context = " (" + std::string(role.name) + "); " + streams(run);
-
-        harness::assert_eq(run.exit_code, 0,
-                           "a one-shot poll must end with 0 after delivering a message" + context);
+        const std::string context = ended_as_one_shot(role, run);
         if (!support::contains(run.standard_output, renamed_body) &&
             !support::contains(run.standard_output, oversized_sign)) {
             harness::fail(
