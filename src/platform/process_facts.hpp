@@ -22,6 +22,10 @@ namespace platform {
 // and absent when that cannot be learnt (also when there is no such process).
 std::optional<bool> is_zombie(pid_t pid);
 
+// True while the process is stopped by a signal (SIGSTOP and the like) or a tracer;
+// absent when that cannot be learnt (also when there is no such process).
+std::optional<bool> is_stopped(pid_t pid);
+
 // Its argument vector; absent when unknown.
 std::optional<std::vector<std::string>> command_line(pid_t pid);
 

@@ -78,14 +78,24 @@ std::optional<std::string> stat_after_name(pid_t pid) {
     return stat->substr(name_end + 2);
 }
 
-}  // namespace
-
-std::optional<bool> is_zombie(pid_t pid) {
+std::optional<char> state_letter(pid_t pid) {
     const std::optional<std::string> fields = stat_after_name(pid);
     if (!fields) {
         return std::nullopt;
     }
-    return fields->front() == 'Z';
+    return fields->front();
+}
+
+}  // namespace
+
+std::optional<bool> is_zombie(pid_t pid) {
+    const std::optional<char> state = state_letter(pid);
+    return state ? std::optional<bool>(*state == 'Z') : std::nullopt;
+}
+
+std::optional<bool> is_stopped(pid_t pid) {
+    const std::optional<char> state = state_letter(pid);
+    return state ? std::optional<bool>(*state == 'T' || *state == 't') : std::nullopt;
 }
 
 std::optional<pid_t> parent_of(pid_t pid) {

@@ -210,15 +210,26 @@ std::optional<std::chrono::milliseconds> parse_cpu_time(std::string_view text) {
     return std::chrono::milliseconds(((days * 24 * 3600) + seconds) * 1000 + milliseconds);
 }
 
-}  // namespace
-
-std::optional<bool> is_zombie(pid_t pid) {
+// The first letter of ps's state column.
+std::optional<char> state_letter(pid_t pid) {
     const std::optional<std::string> state = ps_column(pid, "stat");
     const std::size_t letter = state ? state->find_first_not_of(' ') : std::string::npos;
     if (letter == std::string::npos) {
         return std::nullopt;
     }
-    return (*state)[letter] == 'Z';
+    return (*state)[letter];
+}
+
+}  // namespace
+
+std::optional<bool> is_zombie(pid_t pid) {
+    const std::optional<char> state = state_letter(pid);
+    return state ? std::optional<bool>(*state == 'Z') : std::nullopt;
+}
+
+std::optional<bool> is_stopped(pid_t pid) {
+    const std::optional<char> state = state_letter(pid);
+    return state ? std::optional<bool>(*state == 'T' || *state == 't') : std::nullopt;
 }
 
 std::optional<pid_t> parent_of(pid_t pid) {

@@ -38,6 +38,7 @@
 #include "handoff_integration/sandbox.hpp"
 #include "harness/assertions.hpp"
 #include "harness/case_context.hpp"
+#include "platform/process_facts.hpp"
 #include "platform/process_handle.hpp"
 #include "posix/posix.hpp"
 #include "support/support.hpp"
@@ -265,11 +266,12 @@ long watch_capacity() {
     return std::clamp(capacity > 0 ? capacity : usual, 1L, most);
 }
 
-// More changes than the watch holds, made by rewriting two writers' temporaries in
-// turn (a change repeating the one before it may be merged with it); empty when made.
+// Twice as many changes as the watch holds, made by rewriting two writers'
+// temporaries in turn (a change repeating the one before it may be merged with it);
+// empty when made.
 std::string overflow_watch_of(const fs::path& inbox) {
     const std::array<fs::path, 2> temporaries{inbox / ".burst-a", inbox / ".burst-b"};
-    for (long change = watch_capacity() + 64; change > 0; --change) {
+    for (long change = 2 * watch_capacity(); change > 0; --change) {
         const fs::path& temporary = temporaries[static_cast<std::size_t>(change % 2)];
         const posix::UniqueFd written(
             ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
@@ -306,6 +308,13 @@ std::string stop_through_a_burst(const std::stop_token& stop, const GroupWitness
         return "cannot stop the poll: " + sent.error().message();
     }
     const StoppedProcess stopped(*claimed.process);
+    // A signal is sent at once but taken when the process next runs: until then it
+    // could still read what its watch holds.
+    const pid_t poll = claimed.process->pid();
+    if (!support::eventually(
+            [&] { return stop.stop_requested() || platform::is_stopped(poll) == true; })) {
+        return "the poll (pid " + std::to_string(poll) + ") did not stop when sent SIGSTOP";
+    }
     if (std::string problem = overflow_watch_of(perch / "inbox"); !problem.empty()) {
         return problem;
     }

@@ -57,6 +57,19 @@ TEST(IsZombie, IsUnknownForNoProcess) {
     EXPECT_FALSE(platform::is_zombie(INT_MAX).has_value());
 }
 
+TEST(IsStopped, TellsAStoppedProcessFromARunningOne) {
+    const Child sleeper({"/bin/sleep", "30"});
+    EXPECT_EQ(platform::is_stopped(sleeper.pid()), false);
+    ASSERT_EQ(::kill(sleeper.pid(), SIGSTOP), 0);
+    EXPECT_TRUE(support::eventually([&] { return platform::is_stopped(sleeper.pid()) == true; }));
+    ASSERT_EQ(::kill(sleeper.pid(), SIGCONT), 0);
+    EXPECT_TRUE(support::eventually([&] { return platform::is_stopped(sleeper.pid()) == false; }));
+}
+
+TEST(IsStopped, IsUnknownForNoProcess) {
+    EXPECT_FALSE(platform::is_stopped(INT_MAX).has_value());
+}
+
 struct ProgramName {
     const char* name;
     const char* file_name;
