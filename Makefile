@@ -53,6 +53,17 @@ fuzz:
 	cmake --build --preset clang --target fuzz_targets
 	scripts/fuzz.sh build/clang $(FUZZ_SECONDS)
 
+# The modules that need no platform back end, cross-built for Windows with MinGW-w64
+# in build/windows; their unit tests run under Wine, in a prefix of that directory.
+# Wine's server outlives the tests by a few seconds; it is waited for.
+.PHONY: test-windows
+test-windows:
+	@scripts/ensure-deps.sh --windows
+	@test -f build/windows/build.ninja || cmake --preset windows
+	cmake --build --preset windows
+	ctest --preset windows -j $(TEST_JOBS) $(CTEST_ARGS); status=$$?; \
+	  WINEPREFIX=$(CURDIR)/build/windows/wine-prefix wineserver -w; exit $$status
+
 format:
 	git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
 

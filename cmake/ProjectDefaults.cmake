@@ -35,6 +35,21 @@ function(rook_defaults target)
   target_compile_options(${target} PRIVATE ${rook_prefix_maps})
 endfunction()
 
+# rook_hardened(<target> [UNOPTIMISED]): built as distributions build C++ programs,
+# for the program under test and its faulty variants, so that undefined behaviour in
+# a faulty build (an absent optional read, an index past the end) ends it with an
+# abort, which the suites fail, rather than with a quiet wrong answer: the standard
+# library's assertions, and _FORTIFY_SOURCE where the configuration optimises. An
+# UNOPTIMISED target leaves it out: without optimisation it does nothing and warns.
+function(rook_hardened target)
+  cmake_parse_arguments(ARG "UNOPTIMISED" "" "" ${ARGN})
+  target_compile_definitions(${target} PRIVATE _GLIBCXX_ASSERTIONS)
+  if(NOT ARG_UNOPTIMISED)
+    target_compile_options(${target} PRIVATE
+      "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+  endif()
+endfunction()
+
 # rook_unit_test(<name> SOURCES ... LIBS ...): one GoogleTest executable whose
 # tests are registered one by one with CTest (label unit). A parameterised test is
 # named by the name generator of its table, never by the printed parameter, which

@@ -3,16 +3,19 @@
 # those of the main job, with --tests also those of the tests and benchmarks (and
 # util-linux: run as root, a contract case runs the program under test through its
 # setpriv), and with --clang also clang 16 with its sanitizer and libFuzzer runtimes
-# (the clang preset). The flags combine.
+# (the clang preset), and with --windows the MinGW-w64 cross compiler, Wine to run what
+# it builds and GoogleTest's source, built for Windows in the build tree (the windows
+# preset). The flags combine.
 # As root it runs apt-get itself; otherwise it prints the one command to run.
 set -euo pipefail
 
 packages=(g++ cmake ninja-build make nlohmann-json3-dev ccache)
 for option in "$@"; do
   case $option in
-    --tests) packages+=(libgtest-dev libgmock-dev libbenchmark-dev python3 patch util-linux) ;;
+    --tests) packages+=(libgtest-dev libgmock-dev libbenchmark-dev python3 patch util-linux libxml2-utils) ;;
     --clang) packages+=(clang-16 libclang-rt-16-dev) ;;
-    *) echo "ensure-deps.sh: unknown option $option (known: --tests --clang)" >&2; exit 2 ;;
+    --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 googletest) ;;
+    *) echo "ensure-deps.sh: unknown option $option (known: --tests --clang --windows)" >&2; exit 2 ;;
   esac
 done
 

@@ -1,5 +1,6 @@
 #include "handoff/handoff.hpp"
 
+#include <memory>
 #include <system_error>
 #include <vector>
 
@@ -37,24 +38,29 @@ std::vector<fs::path> significant_components(const fs::path& p) {
 }
 
 #ifdef _WIN32
+struct HandleCloser {
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using OwnedHandle = std::unique_ptr<void, HandleCloser>;
+
 // The final path name the system reports for a handle opened on `p`, asking for no
 // access, sharing everything, with directories allowed.
 std::optional<fs::path> resolve(const fs::path& p) {
-    HANDLE handle =
+    HANDLE opened =
         CreateFileW(p.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
+    if (opened == INVALID_HANDLE_VALUE) {
         return std::nullopt;
     }
+    const OwnedHandle handle(opened);
     std::wstring buffer(MAX_PATH, L'\0');
     DWORD length =
-        GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
+        GetFinalPathNameByHandleW(handle.get(), buffer.data(), static_cast<DWORD>(buffer.size()), 0);
     if (length >= buffer.size()) {
         buffer.resize(length);
         length =
-            GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
+            GetFinalPathNameByHandleW(handle.get(), buffer.data(), static_cast<DWORD>(buffer.size()), 0);
     }
-    CloseHandle(handle);
     if (length == 0 || length >= buffer.size()) {
         return std::nullopt;
     }

@@ -1,15 +1,18 @@
 // What a running case may ask of the harness: the program under test (empty outside a
 // run or for a table that names none), the safety bound for child runs that
 // set no limit of their own, the stop token that fires when the run is
-// interrupted, the registry of the process groups its runs start, and the log its
-// child runs are recorded in for the report. Outside a harness worker the defaults
-// hold (120 s, never stopped, no registry, no log). And what a case holds until it
-// has ended: what its runs left running, say.
+// interrupted, the registry of the process groups its runs start, the log its
+// child runs are recorded in for the report, and the record of its sandboxes (see
+// CaseSandboxes), with where the run keeps those of failed cases, if it does. Outside
+// a harness worker the defaults hold (default_run_timeout, never stopped, no
+// registry, no log). And what a case holds until it has ended: what its runs left
+// running, say.
 #pragma once
 
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <vector>
 
@@ -21,12 +24,21 @@ class GroupRegistry;
 
 namespace harness {
 
+class CaseSandboxes;
+
+// The bound on a child run that sets no limit of its own: the longest limit any case
+// sets, so that a program that never ends is judged as soon as the slowest case can
+// judge it. A case's own limit is never changed by it.
+inline constexpr std::chrono::seconds default_run_timeout{30};
+
 struct CaseContext {
-    std::chrono::seconds run_timeout{120};
+    std::chrono::seconds run_timeout = default_run_timeout;
     std::stop_token stop;
     ChildRunLog* child_runs = nullptr;  // the running case's own log
     process::GroupRegistry* groups = nullptr;
     std::filesystem::path program_under_test;
+    std::shared_ptr<CaseSandboxes> sandboxes;  // the running case's own
+    std::optional<std::filesystem::path> keep_sandboxes_in;
 };
 
 const CaseContext& current_case();
@@ -47,7 +59,8 @@ private:
 
 // The resources a case holds until it has ended, installed on the calling thread
 // for the guard's lifetime. Released on destruction, newest first: after the case
-// body, and so after the case's own clean-up and the removal of its sandboxes.
+// body, and so after the case's own clean-up and the removal of its sandboxes (but
+// before the removal of those the run keeps until the case is judged).
 class CaseHoldings {
 public:
     CaseHoldings();

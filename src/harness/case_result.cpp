@@ -69,6 +69,11 @@ bool ended_in_error(const CaseResult& result) {
            std::any_of(result.child_runs.begin(), result.child_runs.end(), ended_by_foreign_signal);
 }
 
+bool cancelled_in_error(const CaseResult& result) {
+    return result.status == CaseStatus::cancelled &&
+           result.cancellation != Cancellation::not_started;
+}
+
 std::string to_string(const SourcePosition& position) {
     return position.file + ":" + std::to_string(position.line) + ":" +
            std::to_string(position.column);

@@ -1,5 +1,10 @@
 #include "harness/child_run_record.hpp"
 
+#include <signal.h>
+
+#include <algorithm>
+#include <array>
+
 #include "harness/wording.hpp"
 #include "text/debug_repr.hpp"
 
@@ -38,6 +43,11 @@ std::string ending_text(const ChildRunRecord& record) {
         return "could not be run: " + *record.not_run;
     }
     std::string after = " after " + seconds_text(record.wall_time, 3) + "s";
+    if (record.over_output_limit) {
+        std::string how = record.signal ? "killed by " + signal_name(*record.signal) : "stopped";
+        return how + " when its " + *record.over_output_limit + " passed the output limit of " +
+               byte_count_text(record.output_limit) + "," + after;
+    }
     if (record.hit_time_limit) {
         std::string how = record.signal ? "killed by " + signal_name(*record.signal) : "stopped";
         return how + " when its time limit of " +
@@ -94,14 +104,46 @@ StreamTail tail_of(std::string_view text, std::uint64_t dropped_bytes, std::size
 }
 
 bool ended_by_foreign_signal(const ChildRunRecord& record) {
-    return record.signal.has_value() && !record.hit_time_limit;
+    return record.signal.has_value() && !record.hit_time_limit && !record.over_output_limit;
+}
+
+std::optional<int> crash_signal(const ChildRunRecord& record) {
+    constexpr std::array fault_signals{SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGSYS, SIGTRAP};
+    if (!ended_by_foreign_signal(record) || std::find(fault_signals.begin(), fault_signals.end(),
+                                                      *record.signal) == fault_signals.end()) {
+        return std::nullopt;
+    }
+    return record.signal;
+}
+
+std::optional<std::string> crash_failure(const std::vector<ChildRunRecord>& records) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (const std::optional<int> signal = crash_signal(records[i])) {
+            return "the program under test crashed: child run " + std::to_string(i + 1) + " (" +
+                   command_line(records[i]) + ") was killed by " + signal_name(*signal);
+        }
+    }
+    return std::nullopt;
+}
+
+std::string byte_count_text(std::uint64_t bytes) {
+    constexpr std::uint64_t mebibyte = 1024 * 1024;
+    if (bytes > 0 && bytes % mebibyte == 0) {
+        return std::to_string(bytes / mebibyte) + " MiB";
+    }
+    return std::to_string(bytes) + " bytes";
+}
+
+std::string command_line(const ChildRunRecord& record) {
+    std::string line = shown_word(record.program);
+    for (const std::string& arg : record.args) {
+        line += ' ' + shown_word(arg);
+    }
+    return line;
 }
 
 std::string describe(const ChildRunRecord& record, std::size_t number) {
-    std::string out = "child run " + std::to_string(number) + ": " + shown_word(record.program);
-    for (const std::string& arg : record.args) {
-        out += ' ' + shown_word(arg);
-    }
+    std::string out = "child run " + std::to_string(number) + ": " + command_line(record);
     out += "\n  environment:";
     if (record.environment.empty()) {
         out += " nothing added";

@@ -49,14 +49,34 @@ struct ChildRunRecord {
     std::optional<int> exit_code;
     std::optional<int> signal;
     bool hit_time_limit = false;
+    // The stream ("stdout", "stderr") that passed the run's output limit, of
+    // `output_limit` bytes, whereupon the run killed the child.
+    std::optional<std::string> over_output_limit;
+    std::uint64_t output_limit = 0;
     std::chrono::steady_clock::duration wall_time{};
     StreamTail standard_error;
     StreamTail standard_output;
 };
 
-// A signal that no time limit sent ended the child: it crashed or was killed from
-// outside, which is an error of the run rather than a failed check.
+// A signal that neither a time limit nor the output limit sent ended the child: it
+// crashed or was killed from outside, which is an error of the run rather than a
+// failed check.
 bool ended_by_foreign_signal(const ChildRunRecord& record);
+
+// The signal that ended the child when it is one by which a program dies of its own
+// fault (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGSYS, SIGTRAP) and the run did not
+// send it. Whatever the checks of its case say, such a run fails the case.
+std::optional<int> crash_signal(const ChildRunRecord& record);
+
+// The failure of a case whose records hold a crash, naming the first such run (its
+// number, program and arguments) and the signal; nullopt when none crashed.
+std::optional<std::string> crash_failure(const std::vector<ChildRunRecord>& records);
+
+// A size as reports give it: "64 MiB" when it is a whole number of MiB, else "N bytes".
+std::string byte_count_text(std::uint64_t bytes);
+
+// The program and its arguments as a shell user would read them back.
+std::string command_line(const ChildRunRecord& record);
 
 // The record in lines for people, headed "child run N: PROGRAM ARGS...", each line
 // ending in a newline.

@@ -174,7 +174,8 @@ public:
             reporter_.case_finished(result);
         } else {
             CaseResult cancelled = result;
-            cancelled.cancel_reason = "cut off: " + cause();
+            cancelled.cancellation = Cancellation::cut_off;
+            cancelled.cancel_reason = cut_off_reason();
             reporter_.case_finished(cancelled);
         }
         check();
@@ -184,6 +185,7 @@ public:
     void not_started(std::span<const TestDescriptor* const> cases) {
         for (const TestDescriptor* test : cases) {
             CaseResult result{test, CaseStatus::cancelled, std::nullopt, std::nullopt, {}, {}, {}};
+            result.cancellation = Cancellation::not_started;
             result.cancel_reason = "not started: " + cause();
             reporter_.case_finished(result);
             check();
@@ -209,6 +211,13 @@ public:
     const std::optional<HarnessError>& lost() const { return lost_; }
 
 private:
+    std::string cut_off_reason() const {
+        if (auto signal_number = watcher_.received()) {
+            return "cut off by " + signal_name(*signal_number);
+        }
+        return "cut off: " + cause();
+    }
+
     std::string cause() const {
         if (auto signal_number = watcher_.received()) {
             return "interrupted by " + signal_name(*signal_number);
@@ -287,22 +296,69 @@ int told(const HarnessError& error, const std::string& program) {
     return exit_status(error);
 }
 
+// Says on standard error why the run could not be carried out, and tells the
+// reporter, so that every report asked for says so too: the cases to run are
+// cancelled as never run. Its exit status.
+int not_carried_out(const HarnessError& why, Reporter& reporter, const Selection& selection,
+                    const SuiteStart& start, std::chrono::steady_clock::time_point started_at,
+                    const std::string& program) {
+    tell(std::cerr, why, program);
+    reporter.suite_started(start);
+    report_ignored(selection, reporter);
+    for (const TestDescriptor* test : start.to_run) {
+        CaseResult result{test, CaseStatus::cancelled, std::nullopt, std::nullopt, {}, {}, {}};
+        result.cancellation = Cancellation::not_run;
+        result.cancel_reason = "not run: the run could not be carried out";
+        reporter.case_finished(result);
+    }
+    SuiteSummary summary;
+    summary.filtered_out = selection.filtered_out;
+    summary.ignored = selection.cases.size() - start.to_run.size();
+    summary.cancelled = start.to_run.size();
+    summary.elapsed = std::chrono::steady_clock::now() - started_at;
+    summary.not_carried_out = why.message;
+    reporter.suite_finished(summary);
+    std::cout.flush();
+    if (!std::cout) {
+        tell(std::cerr, run_broken("the report could not be written: standard output: " +
+                                   standard_output_error()),
+             program);
+    } else if (auto lost = reporter.write_error()) {
+        tell(std::cerr, run_broken("the report could not be written: " + lost->message), program);
+    }
+    return exit_run_broken;
+}
+
+// Runs the selection against the chosen program; when no program could be chosen,
+// or the run cannot be set up, reports why instead.
 int run_selected(const Selection& selection, const Options& options, const std::string& program,
-                 const std::filesystem::path& program_under_test) {
+                 const HarnessResult<std::filesystem::path>& chosen) {
     auto started_at = std::chrono::steady_clock::now();
     auto reporters = reporters_for(options, program);
     if (auto* error = std::get_if<HarnessError>(&reporters)) {
+        if (const auto* unusable = std::get_if<HarnessError>(&chosen)) {
+            tell(std::cerr, *unusable, program);
+        }
         return told(*error, program);
     }
     std::unique_ptr<Reporter> reporter = std::get<std::unique_ptr<Reporter>>(std::move(reporters));
+    if (const auto* unusable = std::get_if<HarnessError>(&chosen)) {
+        return not_carried_out(*unusable, *reporter, selection,
+                               planned_start(selection, options, {}), started_at, program);
+    }
+    const std::filesystem::path& program_under_test = std::get<std::filesystem::path>(chosen);
     auto created = RunDirectory::create();
     if (auto* error = std::get_if<HarnessError>(&created)) {
-        return told(*error, program);
+        return not_carried_out(*error, *reporter, selection,
+                               planned_start(selection, options, program_under_test), started_at,
+                               program);
     }
     RunDirectory& run_directory = std::get<RunDirectory>(created);
     auto started_guard = RunGuard::start(run_directory.path());
     if (!started_guard) {
-        return told(run_broken("cannot", started_guard.error()), program);
+        return not_carried_out(run_broken("cannot", started_guard.error()), *reporter, selection,
+                               planned_start(selection, options, program_under_test), started_at,
+                               program);
     }
     std::unique_ptr<RunGuard> guard = std::move(started_guard).value();
 
@@ -319,7 +375,10 @@ int run_selected(const Selection& selection, const Options& options, const std::
     report.check();
     RunSettings settings{options.test_threads.value_or(0),
                          CaseContext{options.run_timeout, interrupt.get_token(), nullptr,
-                                     guard.get(), program_under_test},
+                                     guard.get(), program_under_test, nullptr,
+                                     options.keep_sandbox ? std::optional(
+                                                                run_directory.path().parent_path())
+                                                          : std::nullopt},
                          long_run_threshold};
     RunOutcome outcome = run_cases(start.to_run, settings, report);
     report.not_started(outcome.not_started);
@@ -410,11 +469,12 @@ int run_main(std::span<const TestDescriptor> cases, const ProgramUnderTest& prog
         return lost ? told(*lost, program) : empty_status;
     }
     auto chosen = choose_program(program_choice, options.program);
-    if (auto* error = std::get_if<HarnessError>(&chosen)) {
+    if (auto* error = std::get_if<HarnessError>(&chosen);
+        error != nullptr && error->kind != HarnessError::Kind::run_broken) {
         return told(*error, program);
     }
     try {
-        return run_selected(selection, options, program, std::get<std::filesystem::path>(chosen));
+        return run_selected(selection, options, program, chosen);
     } catch (const std::exception& error) {
         std::cerr << "error: the run could not go on: " << error.what() << "\n";
         return exit_run_broken;

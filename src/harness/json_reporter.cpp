@@ -1,5 +1,8 @@
 #include "harness/json_reporter.hpp"
 
+#include <set>
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 #include "harness/wording.hpp"
@@ -62,7 +65,11 @@ json records_json(const std::vector<ChildRunRecord>& records) {
     return list;
 }
 
-// One JSON object per line per event, in the manner of libtest's json format.
+// One JSON object per line per event, in the grammar of libtest's json format that
+// its converters read: every case opens with "started" and ends with "ok",
+// "failed" or "ignored", the suite with "ok" or "failed". What that grammar has no
+// event for (a cancellation, the child runs) travels as extra members, which such
+// readers pass over; a failed case's text is also in "stdout", where they look.
 class JsonReporter : public Reporter {
 public:
     JsonReporter(std::ostream& out, ReportDetail detail) : out_(out), detail_(detail) {}
@@ -79,6 +86,7 @@ public:
     }
 
     void case_started(const TestDescriptor& test) override {
+        started_.insert(&test);
         emit({{"type", "test"}, {"event", "started"}, {"name", test.name}});
     }
 
@@ -87,6 +95,11 @@ public:
     }
 
     void case_finished(const CaseResult& result) override {
+        // Ignored cases and those never started are told without a start of their own.
+        if (!started_.contains(result.test)) {
+            case_started(*result.test);
+        }
+        started_.erase(result.test);
         json event = {{"type", "test"}, {"name", result.test->name}};
         switch (result.status) {
             case CaseStatus::passed:
@@ -100,6 +113,7 @@ public:
                 event["event"] = "failed";
                 event["exec_time"] = exec_time(result.duration);
                 add_failure(event, result.failure.value_or(CaseFailure{}));
+                event["stdout"] = failure_text(result, "");
                 if (!result.child_runs.empty()) {
                     event["child_runs"] = records_json(result.child_runs);
                 }
@@ -111,12 +125,23 @@ public:
                 }
                 break;
             case CaseStatus::cancelled:
-                event["event"] = "cancelled";
-                event["reason"] = result.cancel_reason;
-                if (result.failure) {
+                // A case cut off or never run ends as failed, so that no reader of the
+                // stream takes the run for clean; one never started is ignored.
+                if (result.cancellation == Cancellation::not_started) {
+                    event["event"] = "ignored";
+                    event["message"] = "cancelled: " + result.cancel_reason;
+                } else {
+                    event["event"] = "failed";
                     event["exec_time"] = exec_time(result.duration);
-                    add_failure(event, *result.failure);
+                    if (result.failure) {
+                        add_failure(event, *result.failure);
+                    } else {
+                        event["message"] = "cancelled: " + result.cancel_reason;
+                    }
+                    event["stdout"] =
+                        failure_text(result, "cancelled: " + result.cancel_reason + "\n");
                 }
+                event["cancelled"] = result.cancel_reason;
                 if (!result.child_runs.empty()) {
                     event["child_runs"] = records_json(result.child_runs);
                 }
@@ -141,7 +166,9 @@ public:
         if (summary.report_lost) {
             event["report_lost"] = *summary.report_lost;
         }
-        if (summary.empty_selection_fails) {
+        if (summary.not_carried_out) {
+            event["message"] = stop_cause(summary);
+        } else if (summary.empty_selection_fails) {
             event["message"] = "no test case was selected under --fail-if-no-tests";
         }
         emit(event);
@@ -150,6 +177,24 @@ public:
 private:
     static double exec_time(std::chrono::steady_clock::duration duration) {
         return std::chrono::duration<double>(duration).count();
+    }
+
+    // What a failed case's report says, as the pretty report shows it: `lead`, the
+    // message, where it failed, the records of its child runs.
+    static std::string failure_text(const CaseResult& result, std::string lead) {
+        std::string text = std::move(lead);
+        if (result.failure) {
+            text += result.failure->message + "\n";
+            if (result.failure->where) {
+                text += "  at " + to_string(*result.failure->where) + "\n";
+            } else if (!result.test->source_file.empty()) {
+                text += "  in test declared at " + declared_at(*result.test) + "\n";
+            }
+        }
+        for (std::size_t i = 0; i < result.child_runs.size(); ++i) {
+            text += "\n" + describe(result.child_runs[i], i + 1);
+        }
+        return text;
     }
 
     static void add_failure(json& event, const CaseFailure& failure) {
@@ -165,6 +210,7 @@ private:
 
     std::ostream& out_;
     ReportDetail detail_;
+    std::set<const TestDescriptor*> started_;  // started and not yet finished
 };
 
 }  // namespace

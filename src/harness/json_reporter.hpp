@@ -1,4 +1,5 @@
-// The report as JSON lines, one object per event.
+// The report as JSON lines, one object per event, in the event grammar of libtest's
+// json format (see json_reporter.cpp) with members of its own beside.
 #pragma once
 
 #include <memory>

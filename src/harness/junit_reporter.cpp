@@ -143,29 +143,37 @@ public:
         std::sort(cases.begin(), cases.end(),
                   [](const auto* a, const auto* b) { return a->test->name < b->test->name; });
 
-        // Unfinished cases are errors: a consumer counting errors and failures must
-        // not see a clean run in a report the run never finished.
-        std::size_t errors = unfinished.size();
+        // Cases cut off, never run or unfinished are errors: a consumer counting
+        // errors and failures must not see a clean run in a report of a run that was
+        // stopped, could not be carried out or never finished.
+        std::size_t errors = 0;
         std::size_t failures = 0;
         std::size_t skipped = 0;
-        for (const CaseResult& result : results_) {
-            errors += ended_in_error(result) ? 1 : 0;
-            failures += result.status == CaseStatus::failed && !ended_in_error(result) ? 1 : 0;
-            skipped += result.status == CaseStatus::ignored ||
-                               result.status == CaseStatus::cancelled
+        for (const CaseResult* result : cases) {
+            errors += ended_in_error(*result) || cancelled_in_error(*result) ? 1 : 0;
+            failures += result->status == CaseStatus::failed && !ended_in_error(*result) ? 1 : 0;
+            skipped += result->status == CaseStatus::ignored ||
+                               (result->status == CaseStatus::cancelled &&
+                                !cancelled_in_error(*result))
                            ? 1
                            : 0;
         }
         const auto elapsed = final_summary != nullptr
                                  ? final_summary->elapsed
                                  : std::chrono::steady_clock::now() - started_at_;
-        std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n  <testsuite" +
+        // The totals stand on <testsuites> too, for readers that look no further; the
+        // schema Jenkins' readers validate against allows no skipped count there.
+        const std::string totals = attribute("tests", std::to_string(cases.size())) +
+                                   attribute("failures", std::to_string(failures)) +
+                                   attribute("errors", std::to_string(errors));
+        const std::string time = attribute("time", seconds_text(elapsed, 3));
+        std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites" +
+                          attribute("name", suite_name_) + totals + time + ">\n  <testsuite" +
                           attribute("name", suite_name_) + attribute("package", suite_name_) +
                           attribute("id", "0") + attribute("tests", std::to_string(cases.size())) +
                           attribute("errors", std::to_string(errors)) +
                           attribute("failures", std::to_string(failures)) +
-                          attribute("skipped", std::to_string(skipped)) +
-                          attribute("time", seconds_text(elapsed, 3)) + ">\n";
+                          attribute("skipped", std::to_string(skipped)) + time + ">\n";
         out += properties(final_summary);
         for (const CaseResult* result : cases) {
             out += testcase(*result);
@@ -182,6 +190,7 @@ private:
                                         [test](const CaseResult& r) { return r.test == test; });
             if (!reported) {
                 CaseResult result{test, CaseStatus::cancelled, std::nullopt, std::nullopt, {}, {}, {}};
+                result.cancellation = Cancellation::unfinished;
                 result.cancel_reason = std::string(unfinished_message);
                 unfinished.push_back(std::move(result));
             }
@@ -221,13 +230,7 @@ private:
                 inner += "/>\n";
                 break;
             case CaseStatus::cancelled:
-                if (result.cancel_reason == unfinished_message) {
-                    inner = "      <error" + attribute("type", "unfinished") +
-                            attribute("message", unfinished_message) + "/>\n";
-                } else {
-                    inner = "      <skipped" +
-                            attribute("message", "cancelled: " + result.cancel_reason) + "/>\n";
-                }
+                inner = cancelled(result);
                 break;
         }
         bool show_runs = result.status == CaseStatus::failed ||
@@ -250,7 +253,26 @@ private:
         return out + ">\n" + inner + "    </testcase>\n";
     }
 
-    // An <error> when a signal ended one of the case's children, a <failure> otherwise.
+    // A case cut off or never run is an error of the run, one kept from starting is
+    // skipped.
+    static std::string cancelled(const CaseResult& result) {
+        switch (result.cancellation) {
+            case Cancellation::unfinished:
+                return "      <error" + attribute("type", "unfinished") +
+                       attribute("message", unfinished_message) + "/>\n";
+            case Cancellation::not_started:
+                return "      <skipped" +
+                       attribute("message", "cancelled: " + result.cancel_reason) + "/>\n";
+            case Cancellation::cut_off:
+            case Cancellation::not_run:
+                break;
+        }
+        return "      <error" + attribute("type", "cancelled") +
+               attribute("message", "cancelled: " + result.cancel_reason) + "/>\n";
+    }
+
+    // An <error> when a signal ended one of the case's children, a <failure> otherwise,
+    // typed "timeout" when a child's time limit passed and "assert" when a check failed.
     static std::string failure(const CaseResult& result) {
         CaseFailure failure = result.failure.value_or(CaseFailure{});
         std::string details = failure.message;
@@ -260,7 +282,11 @@ private:
             details += "\n  in test declared at " + declared_at(*result.test);
         }
         std::string element = "failure";
-        std::string type = "assert";
+        std::string type =
+            std::any_of(result.child_runs.begin(), result.child_runs.end(),
+                        [](const ChildRunRecord& record) { return record.hit_time_limit; })
+                ? "timeout"
+                : "assert";
         for (const ChildRunRecord& record : result.child_runs) {
             if (ended_by_foreign_signal(record)) {
                 element = "error";

@@ -148,6 +148,7 @@ bool is_flag(std::string_view name) {
     return name == "--exact" || name == "--ignored" || name == "--include-ignored" ||
            name == "--list" || name == "-q" || name == "--quiet" || name == "--shuffle" ||
            name == "--report-time" || name == "--show-output" || name == "--fail-if-no-tests" ||
+           name == "--keep-sandbox" ||
            name == "-h" || name == "--help" || name == "--version";
 }
 
@@ -242,6 +243,8 @@ private:
             options_.show_output = true;
         } else if (name == "--fail-if-no-tests") {
             options_.fail_if_no_tests = true;
+        } else if (name == "--keep-sandbox") {
+            options_.keep_sandbox = true;
         } else if (name == "-h" || name == "--help") {
             options_.help = true;
         } else if (name == "--version") {
@@ -281,7 +284,8 @@ Options:
     --format FORMAT     report as pretty (default), terse, json or junit
     --color WHEN        color the report: auto (default), always or never
     -q, --quiet         same as --format terse
-    --run-timeout SECS  time limit of a child run that sets none (default: 120)
+    --run-timeout SECS  time limit of a child run whose case sets none (default: 30,
+                        the longest a case sets; a case's own limit stays as it is)
     --logfile FILE      also write the report to FILE, kept complete after every case
     --logfile-format FORMAT
                         the format of FILE: junit (default) or json
@@ -291,6 +295,8 @@ Options:
     --show-output       show the child runs of passed cases too (failed ones
                         always show theirs)
     --fail-if-no-tests  fail when no case is selected
+    --keep-sandbox      keep the sandboxes of failed cases (their reports say where;
+                        by default every sandbox is removed)
 )";
     if (!environment_variable.empty()) {
         text += "    --program PATH      test the program at PATH instead of the one fixed at\n"

@@ -3,7 +3,7 @@
 //   --test-threads N --format pretty|terse|json|junit --color auto|always|never
 //   -q --run-timeout SECONDS --logfile FILE --logfile-format json|junit --shuffle
 //   --shuffle-seed N --report-time --show-output --fail-if-no-tests --program PATH
-//   --help --version
+//   --keep-sandbox --help --version
 // Both "--opt value" and "--opt=value" are accepted, though the next argument is
 // never taken as a value when it is one of these options; "--" ends the options. Later
 // occurrences of a single-valued option win. Parsing never prints or exits: a bad
@@ -20,6 +20,7 @@
 #include <variant>
 #include <vector>
 
+#include "harness/case_context.hpp"
 #include "harness/harness_error.hpp"
 
 namespace harness {
@@ -40,7 +41,7 @@ struct Options {
     std::optional<std::size_t> test_threads;  // absent: one thread per selected case
     ReportFormat format = ReportFormat::pretty;
     ColorChoice color = ColorChoice::automatic;
-    std::chrono::seconds run_timeout{120};
+    std::chrono::seconds run_timeout = default_run_timeout;
     std::optional<std::string> logfile;  // a report file beside the console's report
     ReportFormat logfile_format = ReportFormat::junit;
     bool shuffle = false;
@@ -49,6 +50,7 @@ struct Options {
     bool show_output = false;
     bool fail_if_no_tests = false;
     std::optional<std::string> program;  // the program under test, overriding the built-in one
+    bool keep_sandbox = false;           // keep the sandboxes of failed cases
     bool version = false;
 
     bool operator==(const Options&) const = default;

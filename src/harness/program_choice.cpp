@@ -17,19 +17,26 @@ struct Named {
     std::string source;  // how it was chosen, for messages
 };
 
-std::optional<Named> named_program(const ProgramUnderTest& program,
-                                   const std::optional<std::string>& from_command_line) {
+// The program named, nullopt when none is; an empty variable is a usage error, as an
+// empty --program is, rather than a silent fall back to the built-in path.
+HarnessResult<std::optional<Named>> named_program(
+    const ProgramUnderTest& program, const std::optional<std::string>& from_command_line) {
     if (from_command_line) {
         return Named{*from_command_line, "--program"};
     }
     const std::string variable(program.environment_variable);
-    if (const char* value = std::getenv(variable.c_str()); value != nullptr && *value != '\0') {
+    if (const char* value = std::getenv(variable.c_str()); value != nullptr) {
+        if (*value == '\0') {
+            return usage_error("the variable " + variable +
+                               " is set but empty; unset it, or set it to the path of a " +
+                               std::string(program.file_name));
+        }
         return Named{value, "the variable " + variable};
     }
     if (!program.built_in.empty()) {
         return Named{std::string(program.built_in), "the path fixed at build time"};
     }
-    return std::nullopt;
+    return std::optional<Named>();
 }
 
 // Why `path` cannot be run as the program under test, if it cannot.
@@ -57,7 +64,11 @@ HarnessResult<fs::path> choose_program(
         }
         return fs::path();
     }
-    std::optional<Named> named = named_program(program, from_command_line);
+    auto chosen = named_program(program, from_command_line);
+    if (auto* error = std::get_if<HarnessError>(&chosen)) {
+        return *error;
+    }
+    const std::optional<Named>& named = std::get<std::optional<Named>>(chosen);
     if (!named) {
         return run_broken("no program under test: none was fixed at build time; "
                           "give --program PATH or set " +

@@ -1,7 +1,8 @@
 // Which program under test a run judges: --program, else the environment variable,
 // else the path fixed at build time; made absolute and checked before any case
-// runs. A wrong name is a usage error; a program that is missing, not a regular
-// file or not executable means the run cannot be carried out.
+// runs. A wrong name, or an environment variable set to nothing, is a usage
+// error; a program that is missing, not a regular file or not executable means the
+// run cannot be carried out.
 #pragma once
 
 #include <filesystem>

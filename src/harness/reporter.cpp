@@ -137,10 +137,13 @@ void print_listing(std::ostream& out, const Selection& selection, ReportFormat f
 
 bool run_passed(const SuiteSummary& summary) {
     return summary.failed == 0 && summary.cancelled == 0 && !summary.interrupted_by &&
-           !summary.report_lost && !summary.empty_selection_fails;
+           !summary.report_lost && !summary.not_carried_out && !summary.empty_selection_fails;
 }
 
 std::string stop_cause(const SuiteSummary& summary) {
+    if (summary.not_carried_out) {
+        return "the run could not be carried out: " + *summary.not_carried_out;
+    }
     if (summary.interrupted_by) {
         return "interrupted by " + signal_name(*summary.interrupted_by);
     }

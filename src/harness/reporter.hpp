@@ -43,15 +43,16 @@ struct SuiteSummary {
     std::chrono::steady_clock::duration elapsed{};
     std::optional<int> interrupted_by;  // the signal that stopped the run
     std::optional<std::string> report_lost;  // why the report could not be written
+    std::optional<std::string> not_carried_out;  // why no case could be run at all
     bool empty_selection_fails = false;      // nothing selected under --fail-if-no-tests
 };
 
-// Whether the run as a whole passed: nothing failed, nothing was cancelled, it was
-// not interrupted, and an empty selection was allowed.
+// Whether the run as a whole passed: it was carried out, nothing failed, nothing
+// was cancelled, it was not interrupted, and an empty selection was allowed.
 bool run_passed(const SuiteSummary& summary);
 
-// Why the run ended early, as reports word it ("interrupted by SIGINT"); empty when
-// it did not.
+// Why the run ended early or never ran, as reports word it ("interrupted by
+// SIGINT", "the run could not be carried out: WHY"); empty when it did not.
 std::string stop_cause(const SuiteSummary& summary);
 
 class Reporter : public RunListener {

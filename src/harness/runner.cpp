@@ -14,6 +14,7 @@
 #include <variant>
 
 #include "harness/case_result.hpp"
+#include "harness/case_sandboxes.hpp"
 #include "text/keep_ends.hpp"
 
 namespace harness {
@@ -80,12 +81,26 @@ std::string bounded_failure_message(const std::string& message) {
                            {"\n[... ", " bytes of the failure message omitted ...]\n"});
 }
 
-// Runs one case with a context of its own, so that its child runs go to its own log.
-// What its runs left running is held until the case has ended.
+// What the sandboxes of a failed case held, after its message.
+constexpr std::size_t longest_sandbox_report = 16 * 1024;
+
+std::string with_sandboxes(std::string message, const std::string& sandboxes) {
+    if (sandboxes.empty()) {
+        return message;
+    }
+    return message + "\n\n" +
+           text::keep_ends(sandboxes, longest_sandbox_report,
+                           {"[... ", " bytes of the sandbox listing omitted ...]\n"});
+}
+
+// Runs one case with a context of its own, so that its child runs go to its own log
+// and its sandboxes to its own record. What its runs left running is held until the
+// case has ended; the sandboxes it kept are settled once it is judged.
 CaseResult run_one(const TestDescriptor& test, const CaseContext& shared_context) {
     ChildRunLog child_runs;
     CaseContext context = shared_context;
     context.child_runs = &child_runs;
+    context.sandboxes = std::make_shared<CaseSandboxes>(shared_context.keep_sandboxes_in);
     ScopedCaseContext installed(context);
     Clock::time_point start = Clock::now();
     std::optional<CaseFailure> failure;
@@ -93,20 +108,30 @@ CaseResult run_one(const TestDescriptor& test, const CaseContext& shared_context
         CaseHoldings holdings;
         failure = run_case(test);
     }
+    std::vector<ChildRunRecord> records = child_runs.take();
     if (failure) {
         failure->message = bounded_failure_message(failure->message);
+    } else if (std::optional<std::string> crashed = crash_failure(records)) {
+        failure = CaseFailure{std::move(*crashed), std::nullopt};
     }
-    // A failure after the run was told to stop is what the stop did to the case.
-    const CaseStatus failed =
-        context.stop.stop_requested() ? CaseStatus::cancelled : CaseStatus::failed;
+    const std::string sandboxes =
+        context.sandboxes->settle(failure && !context.stop.stop_requested(), test.name);
+    if (failure) {
+        failure->message = with_sandboxes(std::move(failure->message), sandboxes);
+    }
+    // Whatever a case ends with once the run was told to stop is what the stop did
+    // to it: a body that returned early on the stop request passes nothing.
+    const CaseStatus ended = context.stop.stop_requested() ? CaseStatus::cancelled
+                             : failure                      ? CaseStatus::failed
+                                                            : CaseStatus::passed;
     CaseResult result{&test,
-                      failure ? failed : CaseStatus::passed,
+                      ended,
                       std::move(failure),
                       std::nullopt,
                       Clock::now() - start,
                       {},
                       {}};
-    result.child_runs = child_runs.take();
+    result.child_runs = std::move(records);
     return result;
 }
 

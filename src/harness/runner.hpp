@@ -1,8 +1,10 @@
 // Runs cases in parallel on worker threads. Each worker takes the next case not yet
-// taken, installs the run's CaseContext, runs and judges it; one case's failure
-// never stops another. Once the context's stop token fires, no further case
-// starts; cases already running are waited for, and those that then fail are
-// cancelled rather than failed.
+// taken, installs the run's CaseContext, runs and judges it (a case that found
+// nothing wrong still fails when one of its child runs crashed, see crash_failure,
+// and a failed case's message is followed by what its sandboxes held); one case's
+// failure never stops another. Once the context's stop token fires, no further case
+// starts; cases already running are waited for and reported cancelled, whether
+// they then fail or pass.
 #pragma once
 
 #include <chrono>

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -42,5 +43,20 @@ std::optional<std::chrono::milliseconds> cpu_time(pid_t pid);
 // so far, unlike being preempted; absent when unknown. Where a process has several
 // threads, this may count only its first.
 std::optional<std::uint64_t> voluntary_waits(pid_t pid);
+
+// A process the system shows, with the process that is its parent now.
+struct ProcessEntry {
+    pid_t pid;
+    pid_t parent;
+};
+
+// Every process the system shows now; absent when that cannot be learnt.
+std::optional<std::vector<ProcessEntry>> all_processes();
+
+// The processes whose environment holds `text`, in a name or a value; absent when
+// that cannot be learnt. Only processes whose environment this one may read are
+// found. Where the system shows the environment only after the argument vector (ps),
+// an argument holding `text` counts too.
+std::optional<std::vector<pid_t>> processes_whose_environment_holds(std::string_view text);
 
 }  // namespace platform

@@ -1,14 +1,17 @@
 // The kernel shows each process under /proc/<pid>.
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <system_error>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "platform/process_facts.hpp"
 #include "posix/posix.hpp"
@@ -144,6 +147,59 @@ std::optional<std::vector<std::string>> command_line(pid_t pid) {
         rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
     }
     return args;
+}
+
+namespace {
+
+// The pids /proc lists now; absent when it cannot be read.
+std::optional<std::vector<pid_t>> listed_pids() {
+    const std::unique_ptr<DIR, int (*)(DIR*)> proc(::opendir("/proc"), ::closedir);
+    if (!proc) {
+        return std::nullopt;
+    }
+    std::vector<pid_t> pids;
+    while (const dirent* entry = ::readdir(proc.get())) {
+        const std::string_view name = entry->d_name;
+        pid_t pid = 0;
+        const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+        if (error == std::errc() && end == name.data() + name.size() && pid > 0) {
+            pids.push_back(pid);
+        }
+    }
+    return pids;
+}
+
+}  // namespace
+
+// A process that ends while /proc is read is left out: it is no longer there to find.
+std::optional<std::vector<ProcessEntry>> all_processes() {
+    const std::optional<std::vector<pid_t>> pids = listed_pids();
+    if (!pids) {
+        return std::nullopt;
+    }
+    std::vector<ProcessEntry> processes;
+    for (const pid_t pid : *pids) {
+        if (const std::optional<pid_t> parent = parent_of(pid)) {
+            processes.push_back({pid, *parent});
+        }
+    }
+    return processes;
+}
+
+// /proc/<pid>/environ is readable only where this process may look into that one.
+std::optional<std::vector<pid_t>> processes_whose_environment_holds(std::string_view text) {
+    const std::optional<std::vector<pid_t>> pids = listed_pids();
+    if (!pids) {
+        return std::nullopt;
+    }
+    std::vector<pid_t> holders;
+    for (const pid_t pid : *pids) {
+        const std::optional<std::string> environment = read_proc_entry(pid, "environ");
+        if (environment && environment->find(text) != std::string::npos) {
+            holders.push_back(pid);
+        }
+    }
+    return holders;
 }
 
 }  // namespace platform

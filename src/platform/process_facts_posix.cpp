@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "platform/descriptors.hpp"
 #include "platform/process_facts.hpp"
@@ -113,8 +115,9 @@ int spawn_shared(pid_t& child, const char* program, posix::SpawnFileActions& act
     return posix_spawn(&child, program, actions.get(), nullptr, argv.data(), envp.data());
 }
 
-// One column of ps for `pid`, without its header; absent when ps cannot tell.
-std::optional<std::string> ps_column(pid_t pid, std::string_view column) {
+// What ps prints with `options` (after -ww), trailing blanks and line feeds taken off;
+// absent when ps cannot tell.
+std::optional<std::string> ps_output(const std::vector<std::string>& options) {
     const char* program = ps_program();
     posix::SystemResult<Pipe> output = ps_output_pipe();
     if (program == nullptr || !output) {
@@ -124,10 +127,11 @@ std::optional<std::string> ps_column(pid_t pid, std::string_view column) {
     posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(actions.get(), output->write.get(), STDOUT_FILENO);
     posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    // -ww: never cut the column to a terminal's width. The C locale keeps the bytes
-    // ps shows unchanged by any character set.
-    const posix::ExecBlock argv(
-        {program, "-ww", "-o", std::string(column) + "=", "-p", std::to_string(pid)});
+    // -ww: never cut a column to a terminal's width. The C locale keeps the bytes ps
+    // shows unchanged by any character set.
+    std::vector<std::string> words{program, "-ww"};
+    words.insert(words.end(), options.begin(), options.end());
+    const posix::ExecBlock argv(words);
     const posix::ExecBlock envp({"LC_ALL=C"});
     pid_t child = -1;
     if (spawn_shared(child, program, actions, argv, envp) != 0) {
@@ -143,6 +147,11 @@ std::optional<std::string> ps_column(pid_t pid, std::string_view column) {
         text->pop_back();
     }
     return text;
+}
+
+// One column of ps for `pid`, without its header; absent when ps cannot tell.
+std::optional<std::string> ps_column(pid_t pid, std::string_view column) {
+    return ps_output({"-o", std::string(column) + "=", "-p", std::to_string(pid)});
 }
 
 std::vector<std::string> words_of(std::string_view text) {
@@ -268,6 +277,69 @@ std::optional<std::vector<std::string>> command_line(pid_t pid) {
         return std::nullopt;
     }
     return words_of(*args);
+}
+
+namespace {
+
+// The pid leading a line of ps's output, and the rest of the line after it.
+std::optional<std::pair<pid_t, std::string_view>> leading_pid(std::string_view line) {
+    line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
+    const std::size_t end = std::min(line.find(' '), line.size());
+    const std::optional<long long> pid = whole_number(line.substr(0, end));
+    if (!pid || *pid < 1 || *pid > std::numeric_limits<pid_t>::max()) {
+        return std::nullopt;
+    }
+    return std::pair{static_cast<pid_t>(*pid), line.substr(end)};
+}
+
+std::vector<std::string_view> lines_of(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        lines.push_back(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    }
+    return lines;
+}
+
+}  // namespace
+
+std::optional<std::vector<ProcessEntry>> all_processes() {
+    const std::optional<std::string> table = ps_output({"-A", "-o", "pid=,ppid="});
+    if (!table) {
+        return std::nullopt;
+    }
+    std::vector<ProcessEntry> processes;
+    for (const std::string_view line : lines_of(*table)) {
+        const auto process = leading_pid(line);
+        const std::optional<long long> parent =
+            process ? whole_number(process->second) : std::nullopt;
+        if (!parent || *parent > std::numeric_limits<pid_t>::max()) {
+            return std::nullopt;
+        }
+        processes.push_back({process->first, static_cast<pid_t>(*parent)});
+    }
+    return processes;
+}
+
+// ps shows the environment after the argument vector ("e"); it shows it only for
+// processes this one may read, as the system does.
+std::optional<std::vector<pid_t>> processes_whose_environment_holds(std::string_view text) {
+    const std::optional<std::string> table = ps_output({"-A", "e", "-o", "pid=,args="});
+    if (!table) {
+        return std::nullopt;
+    }
+    std::vector<pid_t> holders;
+    for (const std::string_view line : lines_of(*table)) {
+        const auto process = leading_pid(line);
+        if (!process) {
+            return std::nullopt;
+        }
+        if (process->second.find(text) != std::string_view::npos) {
+            holders.push_back(process->first);
+        }
+    }
+    return holders;
 }
 
 }  // namespace platform

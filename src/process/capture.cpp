@@ -22,8 +22,8 @@ constexpr std::size_t read_size = 64 * 1024;
 
 class CaptureLoop {
 public:
-    CaptureLoop(const Child& child, Deadline deadline, int stop_fd)
-        : child_(child), deadline_(deadline) {
+    CaptureLoop(const Child& child, Deadline deadline, std::uint64_t output_limit, int stop_fd)
+        : child_(child), deadline_(deadline), output_limit_(output_limit) {
         watched_[output_slot] = {child.output_fd(), POLLIN, 0};
         watched_[error_slot] = {child.error_fd(), POLLIN, 0};
         watched_[exit_slot] = {child.exit_fd(), POLLIN, 0};
@@ -34,7 +34,7 @@ public:
         while (!finished()) {
             step();
         }
-        if (!result_.interrupted) {
+        if (!result_.interrupted && !result_.over_output_limit) {
             take_buffered(output_slot, result_.output);
             take_buffered(error_slot, result_.error);
         }
@@ -60,7 +60,7 @@ private:
         if (exit_seen_) {
             return drain_end_;
         }
-        return result_.timed_out ? Deadline{} : deadline_;
+        return result_.timed_out || result_.over_output_limit ? Deadline{} : deadline_;
     }
 
     int poll_timeout_ms() const {
@@ -81,6 +81,7 @@ private:
         }
         read_from(output_slot, result_.output);
         read_from(error_slot, result_.error);
+        enforce_output_limit();
         if (watched_[exit_slot].revents != 0) {
             exit_seen_ = true;
             drain_end_ = Clock::now() + drain_after_exit;
@@ -128,8 +129,27 @@ private:
         return count;
     }
 
+    // A flood is cut off at once: the group is killed and nothing more is read, so that
+    // it costs no more than reading the limit did.
+    void enforce_output_limit() {
+        if (result_.over_output_limit) {
+            return;
+        }
+        if (result_.output.total() > output_limit_) {
+            result_.over_output_limit = Stream::standard_output;
+        } else if (result_.error.total() > output_limit_) {
+            result_.over_output_limit = Stream::standard_error;
+        } else {
+            return;
+        }
+        child_.kill_group();
+        watched_[output_slot].fd = -1;
+        watched_[error_slot].fd = -1;
+    }
+
     void enforce_deadline() {
-        if (!exit_seen_ && !result_.timed_out && deadline_ && Clock::now() >= *deadline_) {
+        if (!exit_seen_ && !result_.timed_out && !result_.over_output_limit && deadline_ &&
+            Clock::now() >= *deadline_) {
             child_.kill_group();
             result_.timed_out = true;
         }
@@ -137,6 +157,7 @@ private:
 
     const Child& child_;
     Deadline deadline_;
+    std::uint64_t output_limit_;
     std::array<pollfd, slot_count> watched_{};
     bool exit_seen_ = false;
     Clock::time_point drain_end_{};
@@ -145,8 +166,8 @@ private:
 
 }  // namespace
 
-Captured capture(const Child& child, Deadline deadline, int stop_fd) {
-    return CaptureLoop(child, deadline, stop_fd).run();
+Captured capture(const Child& child, Deadline deadline, std::uint64_t output_limit, int stop_fd) {
+    return CaptureLoop(child, deadline, output_limit, stop_fd).run();
 }
 
 }  // namespace process::detail

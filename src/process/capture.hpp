@@ -3,12 +3,14 @@
 // so a child that fills one before writing the other never stalls. Reading ends when
 // the child has ended and both streams are closed, or a short while after the end:
 // a background process that inherited the pipes cannot hold the run. Past the
-// deadline the child's group is killed; a signal on the stop descriptor ends the
+// deadline, or once a stream has passed `output_limit` bytes, the child's group is
+// killed (and reading stops at once in the second case); a signal on the stop descriptor ends the
 // reading at once. The child is neither reaped nor killed at the end; that is the
 // caller's part.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -21,6 +23,7 @@ struct Captured {
     KeptBytes output{kept_bytes_per_stream};
     KeptBytes error{kept_bytes_per_stream};
     bool timed_out = false;
+    std::optional<Stream> over_output_limit;
     bool interrupted = false;
     int error_number = 0;  // waiting on the descriptors failed
     // The child ended, and reading stopped while a stream was still open: something
@@ -30,6 +33,6 @@ struct Captured {
 
 using Deadline = std::optional<std::chrono::steady_clock::time_point>;
 
-Captured capture(const Child& child, Deadline deadline, int stop_fd);
+Captured capture(const Child& child, Deadline deadline, std::uint64_t output_limit, int stop_fd);
 
 }  // namespace process::detail

@@ -16,6 +16,9 @@ public:
 
     void append(std::string_view bytes);
 
+    // Every byte appended so far, kept or not.
+    std::uint64_t total() const { return head_.size() + tail_.size() + dropped_; }
+
     // Head and tail, with the omission line between them when bytes were dropped;
     // `dropped` learns how many were.
     std::string take(std::uint64_t& dropped) &&;

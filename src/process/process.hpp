@@ -8,7 +8,8 @@
 // and what it left running in its group is not touched: that is handed back as the
 // run's ProcessGroup, ended when its last owner lets go. Each captured stream keeps
 // its first and last bytes (see kept_bytes_per_stream); the rest is read, counted
-// and dropped, so the child never blocks on a full pipe.
+// and dropped, so the child never blocks on a full pipe, up to the command's output
+// limit: a child that writes more to either stream has its group killed at once.
 // Errors: every call that can fail returns a posix::SystemResult naming what was
 // attempted and the program or file concerned; a child that ran is never an error,
 // whatever its exit code.

@@ -138,9 +138,9 @@ posix::SystemResult<RunResult> run(const Command& command, std::stop_token stop,
     detail::Child& child = started.value();
     auto group = std::make_shared<ProcessGroup>(child.pid(), registry);
     detail::Captured captured =
-        detail::capture(child, deadline_for(command), stop_event.ready_fd());
-    const bool ended_by_itself =
-        !captured.interrupted && !captured.timed_out && captured.error_number == 0;
+        detail::capture(child, deadline_for(command), command.output_limit, stop_event.ready_fd());
+    const bool ended_by_itself = !captured.interrupted && !captured.timed_out &&
+                                 !captured.over_output_limit && captured.error_number == 0;
     if (!ended_by_itself) {
         child.kill_group();
     }
@@ -164,6 +164,7 @@ posix::SystemResult<RunResult> run(const Command& command, std::stop_token stop,
     result.standard_error =
         text::lossy_utf8(std::move(captured.error).take(result.error_bytes_dropped));
     result.timed_out = captured.timed_out;
+    result.over_output_limit = captured.over_output_limit;
     result.streams_held_open = captured.streams_left_open;
     result.input_held_open = ended_by_itself && child.input_still_open();
     result.signal = signal;

@@ -17,6 +17,13 @@
 
 namespace process {
 
+// Far above anything the program under test writes (its largest output, a message of
+// 17 MiB that one case delivers, is a quarter of it), and small enough that reading a
+// flood up to it costs a fraction of a second of processor time.
+inline constexpr std::uint64_t default_output_limit = 64ull * 1024 * 1024;
+
+enum class Stream { standard_output, standard_error };
+
 struct Command {
     std::filesystem::path program;
     std::vector<std::string> args;
@@ -30,6 +37,8 @@ struct Command {
     // Standard input stays an open pipe while the child runs, as a caller's terminal
     // or pipe would, instead of an empty one: a child that reads it waits.
     bool input_kept_open = false;
+    // Once the child has written more than this to either stream, its group is killed.
+    std::uint64_t output_limit = default_output_limit;
 
     Command& arg(std::string value);
     Command& set_env(std::string name, std::string value);
@@ -46,6 +55,8 @@ struct RunResult {
     std::string standard_output;  // invalid UTF-8 replaced by U+FFFD
     std::string standard_error;
     bool timed_out = false;  // the time limit passed and the group was killed
+    // The stream that passed the command's output limit, whereupon the group was killed.
+    std::optional<Stream> over_output_limit;
 
     // The signal that ended the child and the time from the start to the end of the run.
     std::optional<int> signal;

@@ -41,19 +41,42 @@ posix::SystemResult<TempDir> TempDir::create_in(const std::filesystem::path& bas
     return TempDir(std::filesystem::path(std::move(pattern)));
 }
 
-TempDir::TempDir(TempDir&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+TempDir::TempDir(TempDir&& other) noexcept
+    : path_(std::exchange(other.path_, {})), on_release_(std::exchange(other.on_release_, {})) {}
 
 TempDir& TempDir::operator=(TempDir&& other) noexcept {
     if (this != &other) {
-        (void)remove();
+        let_go();
         path_ = std::exchange(other.path_, {});
+        on_release_ = std::exchange(other.on_release_, {});
     }
     return *this;
 }
 
 TempDir::~TempDir() {
+    let_go();
+}
+
+void TempDir::let_go() noexcept {
+    if (!path_.empty() && on_release_) {
+        bool taken = false;
+        try {
+            taken = on_release_(path_);
+        } catch (...) {
+            taken = false;
+        }
+        if (taken) {
+            path_.clear();
+        }
+    }
+    on_release_ = nullptr;
     // Nobody is left to tell of a tree that could not go.
     (void)remove();
+}
+
+std::filesystem::path TempDir::release() {
+    on_release_ = nullptr;
+    return std::exchange(path_, {});
 }
 
 posix::SystemResult<void> TempDir::remove() {

@@ -29,7 +29,8 @@ std::string debug(T value) {
 inline std::string debug(std::string_view value) { return text::quoted(value); }
 inline std::string debug(const std::string& value) { return text::quoted(value); }
 inline std::string debug(const char* value) { return text::quoted(value); }
-inline std::string debug(const std::filesystem::path& value) { return text::quoted(value.native()); }
+// string() is native() on POSIX and its UTF-8 form on Windows, where native() is UTF-16.
+inline std::string debug(const std::filesystem::path& value) { return text::quoted(value.string()); }
 
 template <typename T>
 std::string debug(const std::optional<T>& value) {

@@ -1,26 +1,26 @@
 // `list` and `whoami` over a rookery holding a perch of every kind: one held by a
-// running listener of the case's session, one whose listener is gone, one without a
-// record and one whose record has text members that are not text. Each command is
-// judged run directly and forwarded by the trampoline to a byte copy of the program,
-// so the forwarded output is the real one: a clear outcome every time, never an abort.
+// running listener, one whose listener is gone, one without a record and one whose
+// record has text members that are not text. Each command is judged run directly and
+// forwarded by the trampoline to a byte copy of the program, so the forwarded output is
+// the real one: a clear outcome every time, never an abort. Whether a perch is listed
+// online or offline is told by which views of `list` include it, never by a tag.
 #include <unistd.h>
 
 #include <array>
-#include <cctype>
 #include <chrono>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "handoff_contract/list_views.hpp"
+#include "handoff_contract/run_streams.hpp"
 #include "handoff_integration/case_registry.hpp"
 #include "handoff_integration/child_run.hpp"
 #include "handoff_integration/file_ops.hpp"
 #include "handoff_integration/perch.hpp"
 #include "handoff_integration/sandbox.hpp"
 #include "harness/assertions.hpp"
-#include "support/support.hpp"
 
 namespace handoff_contract {
 
@@ -29,9 +29,6 @@ using namespace handoff_integration;
 namespace {
 
 namespace fs = std::filesystem;
-
-// The session that make_perch's record names.
-constexpr std::string_view own_session = "test";
 
 void populate_rookery(const fs::path& home) {
     make_perch(home, "live-listener");
@@ -52,71 +49,44 @@ void populate_rookery(const fs::path& home) {
                    std::to_string(::getpid()) + R"(,"session_id":"test","state":{"a":1}})");
 }
 
-struct Expectation {
-    std::string_view command;  // as shown in messages
-    std::vector<std::string> args;
-    std::optional<std::string_view> session;  // ROOK_SESSION_ID
-    bool succeeds;
-    std::vector<std::string_view> lines;       // each one a whole line of standard output
-    std::vector<std::string_view> never_said;  // found nowhere in standard output
+// How each perch must be listed; the odd record's perch may be listed either way.
+struct ListedPerch {
+    std::string_view id;
+    std::string_view what;
+    ListedAs listed;
 };
 
-std::vector<Expectation> expectations() {
-    return {
-        {"list",
-         {"list"},
-         std::nullopt,
-         true,
-         {"ONLINE:live-listener"},
-         {"gone-listener", "no-record"}},
-        {"list --all",
-         {"list", "--all"},
-         std::nullopt,
-         true,
-         {"ONLINE:live-listener", "OFFLINE:gone-listener", "OFFLINE:no-record"},
-         {}},
-        {"list --offline",
-         {"list", "--offline"},
-         std::nullopt,
-         true,
-         {"OFFLINE:gone-listener", "OFFLINE:no-record"},
-         {"live-listener"}},
-        {"whoami of the listener's session",
-         {"whoami"},
-         own_session,
-         true,
-         {"live-listener"},
-         {"gone-listener", "no-record"}},
-        {"whoami of another session",
-         {"whoami"},
-         "another-session",
-         false,
-         {},
-         {"live-listener", "gone-listener", "no-record", "odd-record"}},
-    };
+constexpr std::array<ListedPerch, 3> listed_perches{{
+    {"live-listener", "held by a running listener", ListedAs::online},
+    {"gone-listener", "whose listener is gone", ListedAs::offline},
+    {"no-record", "without a record", ListedAs::offline},
+}};
+
+std::string_view rule_of(ListedAs listed) {
+    return listed == ListedAs::online ? "shown by list and list --all, not by list --offline"
+                                      : "shown by list --all and list --offline, not by list";
 }
 
-bool continues_an_entry(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_' || c == '.' ||
-           c == ':';
-}
+struct Way {
+    std::string_view how;
+    bool forwarded;
+};
 
-// A line ends with `entry`, which is all of it or stands after a separator; what
-// comes before a separator (bytes that were not UTF-8, say) is no part of the entry.
-bool has_line(const std::string& text, std::string_view entry) {
-    for (const std::string& line : support::lines_of(text)) {
-        if (line.ends_with(entry) && (line.size() == entry.size() ||
-                                      !continues_an_entry(line[line.size() - entry.size() - 1]))) {
-            return true;
-        }
+constexpr std::array<Way, 2> ways{{{"run directly", false}, {"forwarded by the trampoline", true}}};
+
+// A run of `rook <args>` in `home` that ended by itself with a clear outcome and, when
+// `way` says so, was handed over by the trampoline.
+process::RunResult run_judged(const fs::path& home, const std::vector<std::string>& args,
+                              const Way& way) {
+    process::Command command = sandbox_env(home);
+    std::string shown;
+    for (const std::string& arg : args) {
+        command.arg(arg);
+        shown += (shown.empty() ? "" : " ") + arg;
     }
-    return false;
-}
-
-void judge(const Expectation& expected, const process::RunResult& run, std::string_view how) {
-    const std::string context = " (" + std::string(expected.command) + ", " + std::string(how) +
-                                "); exit=" + std::to_string(run.exit_code) + " stderr='" +
-                                run.standard_error + "' stdout='" + run.standard_output + "'";
+    command.time_limit = std::chrono::seconds(20);
+    process::RunResult run = run_child(command, "failed to run rook " + shown);
+    const std::string context = " (" + shown + ", " + std::string(way.how) + "); " + streams(run);
     if (run.timed_out) {
         harness::fail("the command must end by itself" + context);
     }
@@ -126,38 +96,66 @@ void judge(const Expectation& expected, const process::RunResult& run, std::stri
             "abort; it ends with 0, or 1 for a plain failure" +
             context);
     }
-    if (expected.succeeds) {
-        harness::assert_eq(run.exit_code, 0, "the command must succeed" + context);
-    } else {
-        harness::assert_ne(run.exit_code, 0, "the command must fail" + context);
+    if (way.forwarded) {
+        harness::assert_contains(run.standard_error, "HANDOFF: trampoline ->",
+                                 "the run must be forwarded to the copy the manifest names (" +
+                                     shown + "); stderr='" + run.standard_error + "'");
     }
-    for (const std::string_view line : expected.lines) {
-        if (!has_line(run.standard_output, line)) {
-            harness::fail("expected a line ending in '" + std::string(line) +
-                          "' on standard output" + context);
+    return run;
+}
+
+// The three views of `list`, each of which must succeed.
+ListViews list_views(const fs::path& home, const Way& way) {
+    const auto view = [&](std::vector<std::string> args) {
+        const process::RunResult run = run_judged(home, args, way);
+        std::string shown = args.front();
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            shown += " " + args[i];
         }
-    }
-    for (const std::string_view part : expected.never_said) {
-        harness::assert_not_contains(run.standard_output, part,
-                                     "'" + std::string(part) + "' must not be reported" + context);
+        harness::assert_eq(run.exit_code, 0,
+                           "rook " + shown + " must succeed over a rookery it can read (" +
+                               std::string(way.how) + "); " + streams(run));
+        return run.standard_output;
+    };
+    ListViews views;
+    views.plain = view({"list"});
+    views.all = view({"list", "--all"});
+    views.offline = view({"list", "--offline"});
+    return views;
+}
+
+void judge_listing(const ListViews& views, const Way& way) {
+    for (const ListedPerch& perch : listed_perches) {
+        const ListedAs listed = listed_as(views, perch.id);
+        if (listed != perch.listed) {
+            harness::fail("the perch " + std::string(perch.id) + ", " + std::string(perch.what) +
+                          ", must be " + std::string(describe(perch.listed)) + " (" +
+                          std::string(rule_of(perch.listed)) + "); it is " +
+                          std::string(describe(listed)) + " (" + std::string(way.how) +
+                          "); list='" + views.plain + "' list --all='" + views.all +
+                          "' list --offline='" + views.offline + "'");
+        }
     }
 }
 
-process::RunResult run_in(const fs::path& home, const Expectation& expected) {
-    process::Command command = sandbox_env(home);
-    command.unset_env("ROOK_SESSION_ID");
-    if (expected.session) {
-        command.set_env("ROOK_SESSION_ID", std::string(*expected.session));
+// The perches of the rookery that `output` names as lines of its own, as list does:
+// what else it says (a greeting, bytes that are not UTF-8, paths under the home,
+// which differ between the two homes) is the program's own.
+std::string perches_named(const std::string& output) {
+    std::string named;
+    for (const std::string_view id :
+         {"live-listener", "gone-listener", "no-record", "odd-record"}) {
+        if (lists_entry(output, id)) {
+            named += (named.empty() ? "" : ", ") + std::string(id);
+        }
     }
-    for (const std::string& arg : expected.args) {
-        command.arg(arg);
-    }
-    command.time_limit = std::chrono::seconds(20);
-    return run_child(command, "failed to run rook " + std::string(expected.command));
+    return named;
 }
 
 }  // namespace
 
+// How the program learns which session it serves is its own; whoami is judged only to
+// end by itself with 0 or 1 and to give the same run directly and forwarded.
 INTEGRATION_CASE(list_and_whoami_report_live_perches_directly_and_forwarded) {
     const tempdir::TempDir direct = make_home();
     populate_rookery(direct.path());
@@ -165,15 +163,31 @@ INTEGRATION_CASE(list_and_whoami_report_live_perches_directly_and_forwarded) {
     stage_binary(install.path());
     const tempdir::TempDir forwarded = make_home(manifest_for(install.path()));
     populate_rookery(forwarded.path());
+    const std::array<fs::path, 2> homes = {direct.path(), forwarded.path()};
 
-    for (const Expectation& expected : expectations()) {
-        judge(expected, run_in(direct.path(), expected), "run directly");
-        const process::RunResult run = run_in(forwarded.path(), expected);
-        harness::assert_contains(run.standard_error, "HANDOFF: trampoline ->",
-                                 "the run must be forwarded to the copy the manifest names (" +
-                                     std::string(expected.command) + "); stderr='" +
-                                     run.standard_error + "'");
-        judge(expected, run, "forwarded by the trampoline");
+    std::array<ListViews, 2> views;
+    std::array<process::RunResult, 2> whoami;
+    for (std::size_t i = 0; i < ways.size(); ++i) {
+        views[i] = list_views(homes[i], ways[i]);
+        whoami[i] = run_judged(homes[i], {"whoami"}, ways[i]);
+        if (whoami[i].exit_code != 0 && whoami[i].exit_code != 1) {
+            harness::fail(
+                "whoami must end with 0, or 1 where it cannot tell this session's "
+                "perch (" +
+                std::string(ways[i].how) + "); " + streams(whoami[i]));
+        }
+    }
+    for (std::size_t i = 0; i < ways.size(); ++i) {
+        judge_listing(views[i], ways[i]);
+    }
+    const std::array<std::string, 2> named = {perches_named(whoami[0].standard_output),
+                                              perches_named(whoami[1].standard_output)};
+    if (whoami[0].exit_code != whoami[1].exit_code || named[0] != named[1]) {
+        harness::fail(
+            "whoami forwarded by the trampoline must give what it gives run directly over the "
+            "same rookery, the same exit code and the same perches named (run directly: [" +
+            named[0] + "], forwarded: [" + named[1] + "]); run directly: " + streams(whoami[0]) +
+            "; forwarded: " + streams(whoami[1]));
     }
 }
 

@@ -1,10 +1,13 @@
-// The outcome of the live agent commands: `live start` runs the agent's background
-// loop outside the process group it was started in and off its caller's output
-// streams, `live stop` ends that loop and leaves its perches offline with their
-// queued messages (and a plain listener's perch alone), and `live start` refuses an
-// invalid id without creating anything; a loop's pid that another process holds now
-// is never taken for the loop. Every live agent a case starts is stopped on
-// every way out, before its sandbox home goes.
+// The outcome of the live agent commands: `live start` leaves the agent running
+// outside the process group it was started in and off its caller's standard
+// streams, `live stop` ends it and leaves its perches offline with their queued
+// messages (and a plain listener's perch alone), and `live start` refuses an invalid
+// id without creating anything; a pid that a record names and another process holds
+// now is never taken for the agent. The agent's processes are those that name the
+// sandbox home in their environment once `live start` has ended: how many there are,
+// what they show as their arguments and what the record calls them is the program's
+// affair. Every live agent a case starts is stopped on every way out, and whatever
+// still runs in its sandbox is ended, before its sandbox home goes.
 #include <signal.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -25,7 +28,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "handoff_contract/case_processes.hpp"
 #include "handoff_contract/group_witness.hpp"
+#include "handoff_contract/list_views.hpp"
 #include "handoff_contract/run_streams.hpp"
 #include "handoff_contract/sleep_watch.hpp"
 #include "handoff_integration/case_registry.hpp"
@@ -59,47 +64,48 @@ process::RunResult run_live(const fs::path& home, std::string_view subcommand,
     return run_child(command, "failed to run rook live " + std::string(subcommand));
 }
 
-std::string list_all(const fs::path& home) {
-    process::Command command = sandbox_env(home);
-    command.arg("list").arg("--all");
-    command.time_limit = std::chrono::seconds(20);
-    return run_child(command, "failed to run rook list --all").standard_output;
+// The agent's processes, on handles opened once live start has ended; fails the case
+// when nothing of the agent runs.
+std::vector<platform::ProcessHandle> agent_processes(const fs::path& home,
+                                                     const std::string& context) {
+    std::vector<platform::ProcessHandle> agent;
+    support::eventually([&] {
+        agent = open_processes_naming(home);
+        return !agent.empty();
+    });
+    if (agent.empty()) {
+        harness::fail(
+            "live start must leave the agent running; once it ended, no process named the "
+            "sandbox home " +
+            text::debug(home) + " in its environment" + context);
+    }
+    return agent;
 }
 
-// The background loop the agent's record names; fails the case when there is none.
-long recorded_loop(const fs::path& perch, const std::string& context) {
-    const std::string text = support::read_file(perch / "info.json");
-    const nlohmann::json record = nlohmann::json::parse(text, nullptr, false);
-    if (!record.is_object() || !record.contains("wrapper_pid") ||
-        !record.at("wrapper_pid").is_number_integer()) {
-        harness::fail("live start must record the agent's background loop as wrapper_pid in " +
-                      text::debug(perch / "info.json") + "; record='" + text + "'" + context);
+// How long the agent's processes may take to end once live stop has ended.
+constexpr std::chrono::milliseconds agent_stop_bound{2000};
+
+std::string pids_of(const std::vector<platform::ProcessHandle>& processes) {
+    std::string pids;
+    for (const platform::ProcessHandle& process : processes) {
+        pids += (pids.empty() ? "" : ", ") + std::to_string(process.pid());
     }
-    return record.at("wrapper_pid").get<long>();
+    return pids;
 }
 
-// Still running, neither gone nor an unreaped zombie, with each of `words` in some
-// argument: a later process that reused the pid shows other arguments.
-bool runs_with(long pid, std::initializer_list<std::string_view> words) {
-    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) {
-        return false;
-    }
-    const auto args = platform::command_line(static_cast<pid_t>(pid));
-    if (!args) {
-        return false;
-    }
-    for (const std::string_view word : words) {
-        if (std::none_of(args->begin(), args->end(),
-                         [word](const std::string& arg) { return support::contains(arg, word); })) {
-            return false;
+// The first of them still running after `limit`; none when all ended.
+const platform::ProcessHandle* still_running(const std::vector<platform::ProcessHandle>& processes,
+                                             std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (const platform::ProcessHandle& process : processes) {
+        const auto left = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       deadline - std::chrono::steady_clock::now()),
+                                   std::chrono::milliseconds(0));
+        if (!process.ended_within(left)) {
+            return &process;
         }
     }
-    return platform::is_zombie(static_cast<pid_t>(pid)) == false;
-}
-
-// Still running as this agent's loop.
-bool loop_runs(long pid, std::string_view agent_id) {
-    return runs_with(pid, {"_psyche-wrapper", agent_id});
+    return nullptr;
 }
 
 // `live start`, and the process group it ran in.
@@ -124,13 +130,18 @@ StartRun start_live(const fs::path& home, std::string_view agent_id) {
 // reads live start's output to its end (a shell's `$(rook live start ID)`) waits for
 // as long as anything holds it; one writing to its input never learns that nobody
 // reads it.
-void assert_loop_detached(const StartRun& started, long loop, const std::string& context) {
-    const pid_t loop_group = ::getpgid(static_cast<pid_t>(loop));
-    if (started.group != 0 && loop_group == started.group) {
-        harness::fail(
-            "live start must move the agent's loop out of the process group it was "
-            "started in, or ending that group ends the agent; loop pid " +
-            std::to_string(loop) + " is in group " + std::to_string(loop_group) + context);
+void assert_loop_detached(const StartRun& started,
+                          const std::vector<platform::ProcessHandle>& agent,
+                          const std::string& context) {
+    for (const platform::ProcessHandle& process : agent) {
+        const pid_t group = ::getpgid(process.pid());
+        if (started.group != 0 && group == started.group) {
+            harness::fail(
+                "live start must move the agent out of the process group it was started "
+                "in, or ending that group ends the agent; pid " +
+                std::to_string(process.pid()) + " is in group " + std::to_string(group) +
+                context);
+        }
     }
     if (started.run.streams_held_open) {
         harness::fail(
@@ -165,6 +176,7 @@ void judge_stop(const StopRow& row) {
     const tempdir::TempDir home = make_home();
     const fs::path perch = home.path() / ".bix" / "rookery" / agent_id;
     const fs::path psyche_perch = perch / "nested" / psyche;
+    const SandboxReaper reaper(home.path());
     const LiveAgentGuard agent(home.path(), std::string(agent_id));
     // A plain listener's perch beside the agent: no live agent, so no stop is its.
     const fs::path listener = make_perch(home.path(), "contract-listener");
@@ -172,17 +184,22 @@ void judge_stop(const StopRow& row) {
     const StartRun started = start_live(home.path(), agent_id);
     const process::RunResult& start = started.run;
     harness::assert_eq(start.exit_code, 0, "live start must start the agent; " + streams(start));
-    const long loop = recorded_loop(perch, "; " + streams(start));
-    assert_loop_detached(started, loop, "; " + streams(start));
-    harness::assert_contains(list_all(home.path()), "ONLINE:" + psyche,
-                             "a started agent's psyche perch must be listed online");
+    const std::vector<platform::ProcessHandle> running =
+        agent_processes(home.path(), "; " + streams(start));
+    assert_loop_detached(started, running, "; " + streams(start));
+    if (const ListedAs listed = listed_as(home.path(), psyche); listed != ListedAs::online) {
+        harness::fail("a started agent's psyche perch must be listed online; it is " +
+                      std::string(describe(listed)));
+    }
     write_file(perch / "inbox" / "queued.msg", "for the agent's next start");
     if (row.loop_died) {
-        if (loop_runs(loop, agent_id)) {
-            ::kill(static_cast<pid_t>(loop), SIGKILL);
+        for (const platform::ProcessHandle& process : running) {
+            (void)process.signal(SIGKILL);
         }
-        if (!support::eventually([&] { return !loop_runs(loop, agent_id); })) {
-            harness::fail("the agent's loop, pid " + std::to_string(loop) + ", outlived SIGKILL");
+        if (const platform::ProcessHandle* alive =
+                still_running(running, std::chrono::seconds(5))) {
+            harness::fail("the agent's process, pid " + std::to_string(alive->pid()) +
+                          ", outlived SIGKILL");
         }
     }
 
@@ -193,15 +210,14 @@ void judge_stop(const StopRow& row) {
         harness::assert_eq(stop.exit_code, 0,
                            "live stop of a running agent must succeed" + context);
     }
-    if (loop_runs(loop, agent_id)) {
-        harness::fail("live stop must end the agent's background loop; pid " +
-                      std::to_string(loop) + " still runs" + context);
+    if (const platform::ProcessHandle* alive = still_running(running, agent_stop_bound)) {
+        harness::fail("live stop must end the agent; pid " + std::to_string(alive->pid()) +
+                      " of its processes (" + pids_of(running) + ") still ran " +
+                      std::to_string(agent_stop_bound.count()) + " ms after it" + context);
     }
-    const std::string listed = list_all(home.path());
     for (const std::string& id : {std::string(agent_id), psyche}) {
-        if (support::contains(listed, "ONLINE:" + id + "\n")) {
-            harness::fail("after live stop, " + id + " must not be listed online; list --all='" +
-                          listed + "'" + context);
+        if (listed_as(home.path(), id) == ListedAs::online) {
+            harness::fail("after live stop, " + id + " must not be listed online" + context);
         }
     }
     if (path_exists(psyche_perch / "ready")) {
@@ -222,15 +238,17 @@ void judge_stop(const StopRow& row) {
 class Bystander : public process::GroupRegistry {
 public:
     Bystander()
-        : thread_([this](const std::stop_token& stop) {
+        : case_groups_(harness::current_case().groups),
+          thread_([this](const std::stop_token& stop) {
               process::Command command;
               command.program = "/bin/sleep";
               command.arg("60");
               command.time_limit = std::chrono::seconds(60);
               (void)process::run(command, stop, this);
+              ended_.store(true);
           }) {}
 
-    // Waits until it runs as itself: its group starts before the program is in place.
+    // Waits until it runs: its group starts before the program is in place.
     bool started() const {
         return support::eventually([this] { return runs(); }, std::chrono::seconds(10));
     }
@@ -238,14 +256,30 @@ public:
     // Its pid (it leads a group of its own); 0 before it starts.
     pid_t pid() const { return pid_.load(); }
 
-    // Alive as the program it was started as.
-    bool runs() const { return runs_with(pid_.load(), {"sleep"}); }
+    // Still running: until its run has reaped it, its pid is its own.
+    bool runs() const {
+        const pid_t pid = pid_.load();
+        return pid != 0 && !ended_.load() && platform::is_zombie(pid) == false;
+    }
 
-    void group_started(pid_t group) override { pid_.store(group); }
-    void group_ended(pid_t) override {}
+    // The case's registry learns of its group too, so that whatever ends this process
+    // ends the group with it.
+    void group_started(pid_t group) override {
+        pid_.store(group);
+        if (case_groups_ != nullptr) {
+            case_groups_->group_started(group);
+        }
+    }
+    void group_ended(pid_t group) override {
+        if (case_groups_ != nullptr) {
+            case_groups_->group_ended(group);
+        }
+    }
 
 private:
+    process::GroupRegistry* case_groups_;
     std::atomic<pid_t> pid_{0};
+    std::atomic<bool> ended_{false};
     std::jthread thread_;
 };
 
@@ -260,27 +294,44 @@ INTEGRATION_CASE(live_stop_ends_agent_and_leaves_its_perches_offline) {
 
 // Each id is refused by the id rules, so nothing may be laid out for it.
 INTEGRATION_CASE(live_start_refuses_invalid_id_and_creates_nothing) {
-    constexpr std::array<std::string_view, 4> invalid_ids = {
-        ".hidden", "..", "a/b",
-        "an-id-of-sixty-five-bytes-is-one-byte-longer-than-the-ids-allowed"};
-    for (const std::string_view agent_id : invalid_ids) {
+    // Ids whose perch would be no perch of its own: the rookery itself ("" and "."), the
+    // data home above it (".."), a perch inside another ("a/b"), or a name longer than
+    // any file name may be (NAME_MAX is 255 bytes).
+    const std::array<std::pair<std::string, std::string_view>, 5> invalid_ids = {{
+        {"", "the empty id"},
+        {"a/b", "an id holding '/'"},
+        {".", "the id '.'"},
+        {"..", "the id '..'"},
+        {std::string(256, 'a'), "an id of 256 bytes, longer than a file name can be"},
+    }};
+    for (const auto& [agent_id, what] : invalid_ids) {
         const tempdir::TempDir home = make_home();
-        const LiveAgentGuard agent(home.path(), std::string(agent_id));
+        const LiveAgentGuard agent(home.path(), agent_id);
         // Refusing takes no time; a run that has to be ended refused nothing.
         const process::RunResult run =
             run_live(home.path(), "start", agent_id, std::chrono::seconds(10));
-        const std::string context = " (id '" + std::string(agent_id) + "'); " + streams(run);
+        const std::string which = " (" + std::string(what) + ", id '" + agent_id + "')";
+        const std::string context = which + "; " + streams(run);
 
         if (run.timed_out) {
             harness::fail("live start with an invalid id must end by itself" + context);
         }
-        harness::assert_ne(run.exit_code, 0, "live start must refuse an invalid id" + context);
+        // An empty rookery is where every start begins; anything in it was laid out for
+        // the id. Judged first: whether a start that laid out a perch for the id then
+        // fails or succeeds depends on how its background loop takes the id.
         const fs::path data_home = home.path() / ".bix";
+        const fs::path rookery = data_home / "rookery";
         std::error_code error;
-        if (path_exists(data_home) && !fs::is_empty(data_home, error)) {
-            harness::fail("live start with an invalid id must create nothing; found entries in " +
-                          text::debug(data_home) + context);
+        const bool bare_rookery = fs::is_directory(fs::symlink_status(rookery, error)) &&
+                                  fs::is_empty(rookery, error) &&
+                                  support::entries_of(data_home).size() == 1;
+        if (path_exists(data_home) && !fs::is_empty(data_home, error) && !bare_rookery) {
+            harness::fail("live start with an invalid id must lay nothing out" + which +
+                          "; found entries in " + text::debug(data_home) +
+                          " beyond an empty rookery; " + streams(run));
         }
+        harness::assert_ne(run.exit_code, 0,
+                           "live start must refuse an id that names no perch of its own" + context);
     }
 }
 
@@ -294,9 +345,11 @@ INTEGRATION_CASE(live_stop_leaves_alone_a_process_that_reused_the_loops_pid) {
         harness::fail("the case's own process did not start");
     }
     make_directories(perch / "inbox");
-    write_file(perch / "info.json", R"({"rook_id":")" + std::string(agent_id) +
-                                        R"(","wrapper_pid":)" + std::to_string(bystander.pid()) +
-                                        "}");
+    // The record the twenty write, naming the bystander; and under the member where
+    // some builds keep their agent's loop, in case the program reads that one.
+    std::string record = info_record(agent_id, bystander.pid());
+    record.insert(record.size() - 1, R"(,"wrapper_pid":)" + std::to_string(bystander.pid()));
+    write_file(perch / "info.json", record);
 
     const process::RunResult stop = run_live(home.path(), "stop", agent_id);
     if (!bystander.runs()) {
@@ -313,20 +366,25 @@ INTEGRATION_CASE(idle_agent_loop_sleeps_between_checks) {
     constexpr std::string_view agent_id = "contract-idle";
     constexpr std::chrono::seconds watched_for{2};
     const tempdir::TempDir home = make_home();
-    const fs::path perch = home.path() / ".bix" / "rookery" / agent_id;
+    const SandboxReaper reaper(home.path());
     const LiveAgentGuard agent(home.path(), std::string(agent_id));
     const StartRun started = start_live(home.path(), agent_id);
     harness::assert_eq(started.run.exit_code, 0,
                        "live start must start the agent; " + streams(started.run));
-    const long loop = recorded_loop(perch, "; " + streams(started.run));
+    const std::vector<platform::ProcessHandle> running =
+        agent_processes(home.path(), "; " + streams(started.run));
 
-    const std::string what = "the idle agent's loop (pid " + std::to_string(loop) + ")";
+    std::vector<Watched> watched;
+    for (const platform::ProcessHandle& process : running) {
+        watched.push_back({process.pid(),
+                           "the idle agent's process (pid " + std::to_string(process.pid()) +
+                               " of " + pids_of(running) + ")",
+                           [&process] { return !process.has_ended(); }});
+    }
     const std::string problem =
-        why_not_sleeping(static_cast<pid_t>(loop), what, watched_for, harness::current_case().stop,
-                         [&] { return loop_runs(loop, agent_id); });
+        why_not_sleeping(watched, watched_for, harness::current_case().stop);
     if (!problem.empty()) {
-        harness::fail("an idle agent's loop must sleep between its checks of the perch; " +
-                      problem);
+        harness::fail("an idle agent must sleep between its checks of the perch; " + problem);
     }
 }
 

@@ -311,7 +311,7 @@ void no_home_reads_no_manifest() {
     if (!probe_runs(kettle.path()).empty()) {
         harness::fail(
             "without HOME or USERPROFILE no manifest may be read, not even one in the "
-            "working directory" +
+            "working directory, which is nobody's home" +
             context);
     }
     harness::assert_eq(run.exit_code, 0,
@@ -331,8 +331,9 @@ INTEGRATION_CASE(manifest_shapes_naming_bix_kettle_hand_over_to_its_target) {
     judge_shapes(false, std::source_location::current());
 }
 
-// USERPROFILE stands in for the home only where HOME is unset, and with neither there
-// is no home to read a manifest from.
+// HOME is the home of POSIX programs; USERPROFILE is Windows' name for it and only
+// stands in where HOME is unset, as a POSIX build may meet it left over from a Windows
+// tool. With neither there is no home to read a manifest from.
 INTEGRATION_CASE(manifest_is_read_from_home_before_userprofile) {
     const tempdir::TempDir home = make_home();
     const tempdir::TempDir profile = make_home();
@@ -347,13 +348,17 @@ INTEGRATION_CASE(manifest_is_read_from_home_before_userprofile) {
     command.time_limit = std::chrono::seconds(10);
     const process::RunResult run = run_child(command, "failed to run rook list");
     if (!probe_runs(other.path()).empty()) {
-        harness::fail("the manifest under USERPROFILE was read although HOME is set; " +
-                      manifest_run_text(run));
+        harness::fail(
+            "the manifest under USERPROFILE was read although HOME is set: HOME is the home of "
+            "POSIX programs, and USERPROFILE, Windows' own, stands in only where HOME is unset; " +
+            manifest_run_text(run));
     }
     const std::size_t kettle_runs = probe_runs(kettle.path()).size();
     if (kettle_runs != 1) {
-        harness::fail("the target that the manifest under HOME names must run once; it ran " +
-                      std::to_string(kettle_runs) + " times; " + manifest_run_text(run));
+        harness::fail(
+            "the target that the manifest under HOME names must run once, HOME being the home "
+            "of POSIX programs; it ran " +
+            std::to_string(kettle_runs) + " times; " + manifest_run_text(run));
     }
     no_home_reads_no_manifest();
 }

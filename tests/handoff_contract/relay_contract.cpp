@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "handoff_contract/markers.hpp"
 #include "handoff_contract/probe/probe_contract.hpp"
 #include "handoff_contract/probe_record.hpp"
 #include "handoff_integration/case_registry.hpp"
@@ -41,13 +42,15 @@ process::RunResult run_guarded_poll(const fs::path& home, std::string_view agent
     return run_child(command, "failed to run rook poll");
 }
 
+// The tag of the marker a chain root announces its relay with, before the agent's id.
+constexpr std::string_view relay_tag = "HANDOFF:";
+
 // Standard error without its relay marker lines, which name the target whatever
 // comes of the relay.
 std::string without_relay_markers(const std::string& err, std::string_view agent_id) {
-    const std::string marker = "HANDOFF:" + std::string(agent_id) + " target=";
     std::string rest;
     for (const std::string& line : support::lines_of(err)) {
-        if (!support::contains(line, marker)) {
+        if (!has_marker(line, relay_tag, agent_id)) {
             rest += line + "\n";
         }
     }
@@ -73,10 +76,10 @@ INTEGRATION_CASE(chain_root_relays_poll_to_newer_executable) {
                        "the chain root must wait for the newer executable it relays to and end "
                        "with its exit code" +
                            context);
-    const std::string marker = "HANDOFF:" + std::string(agent_id) + " target=";
-    harness::assert_contains(err, marker, "the chain root must announce its relay" + context);
-    const std::string marker_line = err.substr(err.find(marker));
-    harness::assert_contains(marker_line.substr(0, marker_line.find('\n')),
+    if (!has_marker(err, relay_tag, agent_id)) {
+        harness::fail("the chain root must announce its relay" + context);
+    }
+    harness::assert_contains(marker_line(err, relay_tag, agent_id),
                              text::lossy_utf8(newer.path().native()),
                              "the relay marker must name the newer executable" + context);
     harness::assert_not_contains(

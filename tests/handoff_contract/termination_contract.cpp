@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "handoff_contract/case_processes.hpp"
 #include "handoff_contract/group_witness.hpp"
 #include "handoff_contract/listener_claim.hpp"
 #include "handoff_contract/run_streams.hpp"
@@ -71,44 +72,31 @@ constexpr std::array<Interruption, 4> interruptions{{
     {"a chain root relaying its poll to a newer rook.exe", SIGINT, "SIGINT", true},
 }};
 
-bool is_interrupted_poll(const std::vector<std::string>& command_line) {
-    return command_line.size() >= 3 && command_line[1] == "poll" &&
-           command_line[2] == interrupted_id;
-}
-
 // The process the run started, once a listener has claimed the perch; or why there is
 // none (`ended` when it was gone by then). The handle is opened on the started pid and
-// confirmed to be this poll, so a later process that took the pid is never hit.
-struct StartedPoll {
-    std::optional<platform::ProcessHandle> process;
-    std::string problem;
-};
-
-StartedPoll started_poll_once_claimed(const std::stop_token& stop, const GroupWitness& witness,
-                                      const fs::path& perch, std::string_view ended) {
+// confirmed to be the case's own child, so a later process that took the pid is never
+// hit.
+CaseProcess started_poll_once_claimed(const std::stop_token& stop, const GroupWitness& witness,
+                                      const fs::path& home, std::string_view ended) {
+    const fs::path perch = home / ".bix" / "rookery" / interrupted_id;
     if (std::string unclaimed = await_claim(stop, perch, interruption_limit,
                                             [&] { return witness.first_group() != 0; });
         !unclaimed.empty()) {
         return {std::nullopt, std::move(unclaimed)};
     }
-    posix::SystemResult<platform::ProcessHandle> started =
-        platform::ProcessHandle::open(witness.first_group());
-    if (!started || !started->confirm(is_interrupted_poll)) {
-        return {std::nullopt, std::string(ended)};
-    }
-    return {std::move(started).value(), {}};
+    return started_child(witness.first_group(), home, "the started poll", ended);
 }
 
 // Why the started process was not sent the signal once a listener claimed the perch;
 // empty when it was.
 std::string signal_when_claimed(const std::stop_token& stop, const GroupWitness& witness,
-                                const fs::path& perch, int signal) {
-    StartedPoll started = started_poll_once_claimed(
-        stop, witness, perch, "the started poll ended before it could be signalled");
-    if (!started.process) {
+                                const fs::path& home, int signal) {
+    CaseProcess started = started_poll_once_claimed(
+        stop, witness, home, "the started poll ended before it could be signalled");
+    if (!started.handle) {
         return started.problem;
     }
-    if (const posix::SystemResult<void> sent = started.process->signal(signal); !sent) {
+    if (const posix::SystemResult<void> sent = started.handle->signal(signal); !sent) {
         return "cannot signal the started poll: " + sent.error().message();
     }
     return {};
@@ -143,10 +131,9 @@ void judge_interruption(const Interruption& row, const WitnessedContext& witness
         write_file(manifest_path(home.path()), manifest_for(newer.path()));
     }
     // Signalled from a thread of its own once a listener has claimed the perch.
-    SideTask interrupter([&witness = *witnessed.witness,
-                          perch = home.path() / ".bix" / "rookery" / interrupted_id,
+    SideTask interrupter([&witness = *witnessed.witness, home = home.path(),
                           signal = row.signal](const std::stop_token& stop) {
-        return signal_when_claimed(stop, witness, perch, signal);
+        return signal_when_claimed(stop, witness, home, signal);
     });
     const process::RunResult run = run_child(interruptible_poll(home.path(), row.relayed),
                                              "failed to run rook poll", witnessed.context);
@@ -168,37 +155,59 @@ void judge_interruption(const Interruption& row, const WitnessedContext& witness
 // Why the started process (`who`: a relaying chain root, a listening poll) did not
 // sleep while a listener held the perch; empty when it did. It is then told to end.
 std::string watch_then_end_it(const std::stop_token& stop, const GroupWitness& witness,
-                              const fs::path& perch, std::string_view who) {
+                              const fs::path& home, std::string_view who) {
     constexpr std::chrono::seconds watched_for{2};
-    StartedPoll claimed = started_poll_once_claimed(
-        stop, witness, perch, std::string(who) + " ended before it could be watched");
-    if (!claimed.process) {
+    CaseProcess claimed = started_poll_once_claimed(
+        stop, witness, home, std::string(who) + " ended before it could be watched");
+    if (!claimed.handle) {
         return claimed.problem;
     }
-    platform::ProcessHandle& started = *claimed.process;
+    platform::ProcessHandle& started = *claimed.handle;
     const pid_t root = started.pid();
     const std::string what = std::string(who) + " (pid " + std::to_string(root) + ")";
-    std::string problem = why_not_sleeping(root, what, watched_for, stop, [&] {
-        return !started.has_ended() && started.confirm(is_interrupted_poll);
-    });
+    std::string problem =
+        why_not_sleeping(root, what, watched_for, stop, [&] { return !started.has_ended(); });
     (void)started.signal(SIGTERM);
     return problem;
 }
 
 constexpr std::string_view rebuilt_inbox_body = "arrived in the inbox made again";
 
+// Judges each row on a thread of its own, side by side, each with a witness of its
+// own; the witnesses are made on the case's thread, where the case holds them until
+// it ends.
+template <std::size_t Rows>
+void judge_witnessed_side_by_side(const std::array<Interruption, Rows>& rows,
+                                  void (*judge)(const Interruption&, const WitnessedContext&)) {
+    std::vector<WitnessedContext> witnesses;
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        witnesses.push_back(witnessed_context());
+    }
+    std::vector<std::future<void>> judged;
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        judged.push_back(std::async(std::launch::async, [&rows, &witnesses, judge, index] {
+            const harness::ScopedCaseContext same_case(witnesses[index].context);
+            judge(rows[index], witnesses[index]);
+        }));
+    }
+    for (std::future<void>& row : judged) {
+        row.get();
+    }
+}
+
 // Why a listening poll whose inbox was taken away did not end or wait quietly; empty
 // when it did either. One still running is handed a message in the inbox made again,
 // given a while to write it out, and told to end; `kept_listening` says so.
 std::string remove_inbox_then_watch(const std::stop_token& stop, const GroupWitness& witness,
-                                    const fs::path& perch, bool& kept_listening) {
+                                    const fs::path& home, bool& kept_listening) {
     constexpr std::chrono::seconds watched_for{2};
-    StartedPoll claimed = started_poll_once_claimed(stop, witness, perch,
+    const fs::path perch = home / ".bix" / "rookery" / interrupted_id;
+    CaseProcess claimed = started_poll_once_claimed(stop, witness, home,
                                                     "the poll ended before its inbox was removed");
-    if (!claimed.process) {
+    if (!claimed.handle) {
         return claimed.problem;
     }
-    platform::ProcessHandle& started = *claimed.process;
+    platform::ProcessHandle& started = *claimed.handle;
     const pid_t poll = started.pid();
     std::error_code error;
     fs::remove_all(perch / "inbox", error);
@@ -231,11 +240,10 @@ INTEGRATION_CASE(poll_whose_inbox_is_removed_ends_or_listens_again) {
     const WitnessedContext witnessed = witnessed_context();
     const tempdir::TempDir home = make_home();
     bool kept_listening = false;
-    SideTask remover(
-        [&witness = *witnessed.witness, &kept_listening,
-         perch = home.path() / ".bix" / "rookery" / interrupted_id](const std::stop_token& stop) {
-            return remove_inbox_then_watch(stop, witness, perch, kept_listening);
-        });
+    SideTask remover([&witness = *witnessed.witness, &kept_listening,
+                      home = home.path()](const std::stop_token& stop) {
+        return remove_inbox_then_watch(stop, witness, home, kept_listening);
+    });
     const process::RunResult run = run_child(interruptible_poll(home.path(), false),
                                              "failed to run rook poll", witnessed.context);
     if (const std::string problem = remover.finish(); !problem.empty()) {
@@ -298,19 +306,20 @@ private:
 // puts one message after them and lets the poll go on. Why that could not be done;
 // empty when it was.
 std::string stop_through_a_burst(const std::stop_token& stop, const GroupWitness& witness,
-                                 const fs::path& perch) {
-    StartedPoll claimed = started_poll_once_claimed(stop, witness, perch,
+                                 const fs::path& home) {
+    const fs::path perch = home / ".bix" / "rookery" / interrupted_id;
+    CaseProcess claimed = started_poll_once_claimed(stop, witness, home,
                                                     "the poll ended before it could be stopped");
-    if (!claimed.process) {
+    if (!claimed.handle) {
         return claimed.problem;
     }
-    if (const posix::SystemResult<void> sent = claimed.process->signal(SIGSTOP); !sent) {
+    if (const posix::SystemResult<void> sent = claimed.handle->signal(SIGSTOP); !sent) {
         return "cannot stop the poll: " + sent.error().message();
     }
-    const StoppedProcess stopped(*claimed.process);
+    const StoppedProcess stopped(*claimed.handle);
     // A signal is sent at once but taken when the process next runs: until then it
     // could still read what its watch holds.
-    const pid_t poll = claimed.process->pid();
+    const pid_t poll = claimed.handle->pid();
     if (!support::eventually(
             [&] { return stop.stop_requested() || platform::is_stopped(poll) == true; })) {
         return "the poll (pid " + std::to_string(poll) + ") did not stop when sent SIGSTOP";
@@ -332,9 +341,8 @@ std::string stop_through_a_burst(const std::stop_token& stop, const GroupWitness
 INTEGRATION_CASE(poll_stopped_through_a_burst_still_delivers_what_arrived) {
     const WitnessedContext witnessed = witnessed_context();
     const tempdir::TempDir home = make_home();
-    SideTask burst(
-        [&witness = *witnessed.witness, perch = home.path() / ".bix" / "rookery" / interrupted_id](
-            const std::stop_token& stop) { return stop_through_a_burst(stop, witness, perch); });
+    SideTask burst([&witness = *witnessed.witness, home = home.path()](
+                       const std::stop_token& stop) { return stop_through_a_burst(stop, witness, home); });
     // Only the message ends it: a machine slow enough to keep the poll stopped for long
     // must not make it pulse first.
     const process::RunResult run =
@@ -367,11 +375,10 @@ void judge_sleeping(bool relayed, std::string_view pulse, std::string_view who,
         stage_binary(newer.path());
         write_file(manifest_path(home.path()), manifest_for(newer.path()));
     }
-    SideTask watcher(
-        [&witness = *witnessed.witness, who,
-         perch = home.path() / ".bix" / "rookery" / interrupted_id](const std::stop_token& stop) {
-            return watch_then_end_it(stop, witness, perch, who);
-        });
+    SideTask watcher([&witness = *witnessed.witness, who,
+                      home = home.path()](const std::stop_token& stop) {
+        return watch_then_end_it(stop, witness, home, who);
+    });
     const process::RunResult run = run_child(interruptible_poll(home.path(), relayed, pulse),
                                              "failed to run rook poll", witnessed.context);
     if (const std::string problem = watcher.finish(); !problem.empty()) {
@@ -393,23 +400,99 @@ INTEGRATION_CASE(listening_poll_without_pulse_sleeps_while_it_waits) {
                    "a poll without a pulse interval must sleep while it waits for a message");
 }
 
-// The rows run side by side, so the case lasts one poll, not four. Their witnesses
-// are made here, where the case can hold them until it ends.
+namespace {
+
+constexpr std::chrono::seconds leave_nothing_bound{2};
+
+// Why something the chain root started, or the chain root itself, still ran
+// `leave_nothing_bound` after it was sent `signal`; empty when all had ended.
+std::string end_chain_root(const std::stop_token& stop, const GroupWitness& witness,
+                           const fs::path& home, const Interruption& row) {
+    CaseProcess root = started_poll_once_claimed(
+        stop, witness, home, "the chain root ended before it could be signalled");
+    if (!root.handle) {
+        return root.problem;
+    }
+    // Found before the signal: once the chain root is gone, its children are no longer
+    // below it.
+    std::vector<platform::ProcessHandle> started;
+    for (const pid_t pid : descendants_of(root.handle->pid())) {
+        if (posix::SystemResult<platform::ProcessHandle> opened =
+                platform::ProcessHandle::open(pid)) {
+            started.push_back(std::move(opened).value());
+        }
+    }
+    for (platform::ProcessHandle& process : open_processes_naming(home)) {
+        if (process.pid() != root.handle->pid()) {
+            started.push_back(std::move(process));
+        }
+    }
+    const auto deadline = std::chrono::steady_clock::now() + leave_nothing_bound;
+    const auto left = [&deadline] {
+        return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(
+                            deadline - std::chrono::steady_clock::now()),
+                        std::chrono::milliseconds(0));
+    };
+    if (const posix::SystemResult<void> sent = root.handle->signal(row.signal); !sent) {
+        return "cannot signal the chain root: " + sent.error().message();
+    }
+    const std::string bound = std::to_string(leave_nothing_bound.count()) + " s after ";
+    const std::string after = " still ran " + bound + "the chain root was sent " +
+                              std::string(row.signal_name);
+    if (!root.handle->ended_within(left())) {
+        return "the chain root (pid " + std::to_string(root.handle->pid()) + ") still ran " +
+               bound + "it was sent " + std::string(row.signal_name);
+    }
+    for (const platform::ProcessHandle& process : started) {
+        if (!process.ended_within(left())) {
+            return "pid " + std::to_string(process.pid()) +
+                   ", which the chain root started and which holds the caller's standard "
+                   "streams," +
+                   after;
+        }
+    }
+    if (const std::vector<pid_t> left_running = processes_naming(home); !left_running.empty()) {
+        return "pid " + std::to_string(left_running.front()) + ", a process of the sandbox," +
+               after;
+    }
+    return {};
+}
+
+void judge_chain_root_ending(const Interruption& row, const WitnessedContext& witnessed) {
+    const tempdir::TempDir home = make_home();
+    const tempdir::TempDir newer = make_temp_dir();
+    stage_binary(newer.path());
+    write_file(manifest_path(home.path()), manifest_for(newer.path()));
+    SideTask ender([&witness = *witnessed.witness, home = home.path(),
+                    &row](const std::stop_token& stop) {
+        return end_chain_root(stop, witness, home, row);
+    });
+    const process::RunResult run = run_child(interruptible_poll(home.path(), true),
+                                             "failed to run rook poll", witnessed.context);
+    if (const std::string problem = ender.finish(); !problem.empty()) {
+        harness::fail("a chain root sent " + std::string(row.signal_name) +
+                      " must end and leave nothing it started running or holding the caller's "
+                      "standard streams; " +
+                      problem + "; " + streams(run));
+    }
+}
+
+}  // namespace
+
+// A supervisor stops an agent by signalling the process it started, not its group.
+// The relay passes the caller's standard streams through to the newer rook.exe, so a
+// chain root that ended alone would leave a poll taking messages on the caller's
+// pipes: a reader of its output would wait, and whoever asked it to end would believe
+// it stopped. How the chain root sees to it (passing the signal on, ending the child)
+// and its exit code are its own affair.
+INTEGRATION_CASE(chain_root_told_to_end_leaves_nothing_running) {
+    const std::array<Interruption, 2> relayed{interruptions[2], interruptions[3]};
+    judge_witnessed_side_by_side(relayed, judge_chain_root_ending);
+}
+
+// The rows run side by side, so the case lasts one poll, not four.
 INTEGRATION_CASE(interrupted_poll_and_relay_end_promptly) {
-    std::vector<WitnessedContext> witnesses;
-    for (std::size_t index = 0; index < interruptions.size(); ++index) {
-        witnesses.push_back(witnessed_context());
-    }
-    std::vector<std::future<void>> rows;
-    for (std::size_t index = 0; index < interruptions.size(); ++index) {
-        rows.push_back(std::async(std::launch::async, [&witnesses, index] {
-            const harness::ScopedCaseContext same_case(witnesses[index].context);
-            judge_interruption(interruptions[index], witnesses[index]);
-        }));
-    }
-    for (std::future<void>& row : rows) {
-        row.get();
-    }
+    judge_witnessed_side_by_side(interruptions, judge_interruption);
 }
 
 }  // namespace handoff_contract

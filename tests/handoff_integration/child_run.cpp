@@ -9,6 +9,10 @@
 namespace handoff_integration {
 namespace {
 
+std::string stream_name(process::Stream stream) {
+    return stream == process::Stream::standard_output ? "stdout" : "stderr";
+}
+
 harness::ChildRunRecord record_of(const process::Command& command,
                                   std::optional<harness::TimeLimit> limit) {
     harness::ChildRunRecord record;
@@ -16,6 +20,7 @@ harness::ChildRunRecord record_of(const process::Command& command,
     record.args = command.args;
     record.environment = command.env;
     record.time_limit = limit;
+    record.output_limit = command.output_limit;
     return record;
 }
 
@@ -23,6 +28,9 @@ void record_ending(harness::ChildRunRecord& record, const process::RunResult& re
     record.exit_code = result.signal ? std::nullopt : std::optional<int>(result.exit_code);
     record.signal = result.signal;
     record.hit_time_limit = result.timed_out;
+    if (result.over_output_limit) {
+        record.over_output_limit = stream_name(*result.over_output_limit);
+    }
     record.wall_time = result.wall_time;
     record.standard_error = harness::tail_of(result.standard_error, result.error_bytes_dropped);
     record.standard_output = harness::tail_of(result.standard_output, result.output_bytes_dropped);
@@ -83,7 +91,36 @@ process::RunResult run_child(const process::Command& command, std::string_view f
                           quoted_output(result.standard_output) + "'",
                       where);
     }
+    if (result.over_output_limit) {
+        harness::fail("the program under test wrote more than " +
+                          harness::byte_count_text(command.output_limit) + " to its " +
+                          stream_name(*result.over_output_limit) +
+                          " and was ended (the bound on a child's output); stderr='" +
+                          quoted_output(result.standard_error) + "' stdout='" +
+                          quoted_output(result.standard_output) + "'",
+                      where);
+    }
     return std::move(result);
+}
+
+void run_for_clean_up(const process::Command& command) noexcept {
+    try {
+        const harness::CaseContext& context = harness::current_case();
+        std::optional<harness::TimeLimit> limit;
+        if (command.time_limit) {
+            limit = harness::TimeLimit{*command.time_limit, harness::TimeLimit::Source::case_limit};
+        }
+        harness::ChildRunRecord record = record_of(command, limit);
+        auto outcome = process::run(command, {}, context.groups);
+        if (!outcome) {
+            record.not_run = outcome.error().message();
+        } else {
+            record_ending(record, outcome.value());
+        }
+        keep(context, std::move(record));
+    } catch (...) {
+        // Clean-up is best effort; it must not fail, or terminate, the case.
+    }
 }
 
 }  // namespace handoff_integration

@@ -1,9 +1,10 @@
 // How a case runs the program under test: to its end, under the case's own time
 // limit or, where the case sets none, under the harness's safety bound, and always
-// interruptible through the case's stop token. A child that cannot be started, or
-// that outlives the safety bound, fails the case. Every run, started or not, is
-// recorded in the case's log for the report; whatever the child leaves running in
-// its process group is ended when the case ends.
+// interruptible through the case's stop token. A child that cannot be started, that
+// outlives the safety bound, or whose output passes the command's output limit fails
+// the case (a crash fails it too, once the case has ended; see crash_signal). Every
+// run, started or not, is recorded in the case's log for the report; whatever the
+// child leaves running in its process group is ended when the case ends.
 #pragma once
 
 #include <source_location>
@@ -22,5 +23,10 @@ process::RunResult run_child(const process::Command& command, std::string_view f
 process::RunResult run_child(const process::Command& command, std::string_view failure_message,
                              const harness::CaseContext& context,
                              std::source_location where = std::source_location::current());
+
+// A run for a case's clean-up (stopping what it started): under the command's own
+// time limit only, not interruptible, and judged by nobody here; it is recorded in
+// the current case's log all the same, so that a crash of it fails the case.
+void run_for_clean_up(const process::Command& command) noexcept;
 
 }  // namespace handoff_integration

@@ -5,6 +5,7 @@
 #include <utility>
 #include <variant>
 
+#include "handoff_integration/sandbox.hpp"
 #include "harness/assertions.hpp"
 #include "support/file_writing.hpp"
 #include "text/debug_repr.hpp"
@@ -22,7 +23,7 @@ tempdir::TempDir make_temp_dir(std::source_location where) {
         harness::fail_with_error("failed to create a temporary directory",
                                  created.error().code.message(), where);
     }
-    return std::move(created).value();
+    return track_sandbox(std::move(created).value(), "directory");
 }
 
 void make_directories(const fs::path& dir, std::source_location where) {

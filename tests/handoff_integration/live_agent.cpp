@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "handoff_integration/child_run.hpp"
 #include "handoff_integration/sandbox.hpp"
 
 namespace handoff_integration {
@@ -13,7 +14,7 @@ void live_stop(const std::filesystem::path& home, std::string_view agent_id) noe
         command.time_limit = std::chrono::seconds(10);
         // No stop token: an interrupted case must still stop its agent, and the
         // 10-second limit already bounds the wait.
-        (void)process::run(command);
+        run_for_clean_up(command);
     } catch (...) {
         // Stopping is best effort; a case must not fail, or terminate, because of it.
     }

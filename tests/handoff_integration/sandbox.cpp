@@ -6,6 +6,8 @@
 #include "handoff_integration/file_ops.hpp"
 #include "handoff_integration/program_under_test.hpp"
 #include "harness/assertions.hpp"
+#include "harness/case_context.hpp"
+#include "harness/case_sandboxes.hpp"
 
 namespace handoff_integration {
 namespace {
@@ -38,8 +40,20 @@ std::string manifest_for(const fs::path& install_dir, std::source_location where
 }
 
 tempdir::TempDir make_home(std::optional<std::string_view> manifest, std::source_location where) {
-    return value_or_fail(
-        sandbox_home::make_home(temp_dir_prefix, {manifest, program_under_test()}), where);
+    return track_sandbox(
+        value_or_fail(sandbox_home::make_home(temp_dir_prefix, {manifest, program_under_test()}),
+                      where),
+        "home");
+}
+
+tempdir::TempDir track_sandbox(tempdir::TempDir dir, std::string_view kind) {
+    std::shared_ptr<harness::CaseSandboxes> sandboxes = harness::current_case().sandboxes;
+    if (sandboxes) {
+        dir.on_release([sandboxes, kind = std::string(kind)](const fs::path& tree) {
+            return sandboxes->released(kind, tree);
+        });
+    }
+    return dir;
 }
 
 fs::path stage_binary(const fs::path& install_dir, std::source_location where) {

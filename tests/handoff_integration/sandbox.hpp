@@ -2,7 +2,8 @@
 // install directory holding a copy of the program under test, the plugin manifest
 // that names it, and the child command that runs the program under test inside
 // that home, all made by sandbox_home for the program under test. A step that goes
-// wrong fails the case at `where`, the calling case's own line.
+// wrong fails the case at `where`, the calling case's own line. Each sandbox is told
+// to the running case (see track_sandbox), so that a failure report shows what it held.
 #pragma once
 
 #include <filesystem>
@@ -34,6 +35,11 @@ std::string manifest_for(const std::filesystem::path& install_dir,
 // and the manifest when one is given.
 tempdir::TempDir make_home(std::optional<std::string_view> manifest = std::nullopt,
                            std::source_location where = std::source_location::current());
+
+// Lets the running case know of `dir`, a sandbox of the given `kind` ("home"): when
+// the case lets go of it, it is listed for the report, and kept when the run keeps
+// the sandboxes of failed cases. Outside a case it is returned as it is.
+tempdir::TempDir track_sandbox(tempdir::TempDir dir, std::string_view kind);
 
 // Copies `program` (by default the program under test) into `install_dir` under its
 // own file name and returns the copy's path.

@@ -17,9 +17,10 @@ namespace support {
 
 class SpawnedProcess {
 public:
-    explicit SpawnedProcess(const std::vector<std::string>& argv) {
+    explicit SpawnedProcess(const std::vector<std::string>& argv,
+                            const std::vector<std::string>& variables = {}) {
         const posix::ExecBlock block(argv);
-        const posix::ExecBlock environment(std::vector<std::string>{});
+        const posix::ExecBlock environment(variables);
         if (posix_spawn(&pid_, argv.front().c_str(), nullptr, nullptr, block.data(),
                         environment.data()) != 0) {
             throw std::runtime_error("cannot start " + argv.front());

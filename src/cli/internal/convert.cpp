@@ -7,6 +7,7 @@
 
 #include "cli/internal/grammar.hpp"
 #include "cli/internal/value_checks.hpp"
+#include "text/utf8.hpp"
 
 namespace cli {
 
@@ -26,12 +27,23 @@ ConversionError invalid_value(std::string_view id, const std::string& word) {
     return {ErrorKind::invalid_value, "invalid value '" + word + "' for '" + std::string(id) + "'"};
 }
 
+// A path keeps the bytes it was typed with. Windows names files in UTF-16, which only
+// UTF-8 converts to, so there a word is read as UTF-8, with U+FFFD for what is not.
+std::filesystem::path path_from_word(std::string word) {
+#ifdef _WIN32
+    const std::string utf8 = text::lossy_utf8(word);
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+#else
+    return std::filesystem::path(std::move(word));
+#endif
+}
+
 template <class T>
 std::variant<T, ConversionError> typed_value(std::string_view id, std::string word) {
     if constexpr (std::is_same_v<T, std::string>) {
         return word;
     } else if constexpr (std::is_same_v<T, std::filesystem::path>) {
-        return std::filesystem::path(std::move(word));
+        return path_from_word(std::move(word));
     } else if constexpr (std::is_same_v<T, bool>) {
         if (word == "true" || word == "false") {
             return word == "true";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,16 @@ std::string parse_words(const std::vector<std::string>& words) {
     std::vector<std::string> argv{"rook"};
     argv.insert(argv.end(), words.begin(), words.end());
     return outcome(cli::try_parse(argv));
+}
+
+// Paths are taken as typed, without a UTF-8 requirement, where a path is bytes. A
+// Windows path is UTF-16: there what is not UTF-8 becomes U+FFFD.
+TEST(TryParse, PathWordThatIsNotUtf8) {
+    const bool utf16_paths = std::filesystem::path::preferred_separator == '\\';
+    const std::string rendered = utf16_paths ? "\"b\xEF\xBF\xBD\"" : R"("b\xFF")";
+    EXPECT_EQ(parse_words({"new-alarm", "me", "5m", "--message-file", "b\xFF"}),
+              "Cli { command: Some(NewAlarm { self_id: \"me\", time_spec: \"5m\", message_file: Some(" + rendered +
+                  "), message: [] }) }");
 }
 
 TEST(TryParse, AcceptedCommandLinesBecomeTheirCommandValues) {
@@ -67,9 +78,8 @@ TEST(TryParse, AcceptedCommandLinesBecomeTheirCommandValues) {
          R"(NewAlarm { self_id: "me", time_spec: "5m", message_file: Some("body.txt"), message: ["wake", "up"] })"},
         {{"new-alarm", "me", "5m", "wake", "--message-file", "body.txt"},
          R"(NewAlarm { self_id: "me", time_spec: "5m", message_file: None, message: ["wake", "--message-file", "body.txt"] })"},
-        // Paths are taken as typed, without a UTF-8 requirement.
-        {{"new-alarm", "me", "5m", "--message-file", "b\xFF"},
-         R"(NewAlarm { self_id: "me", time_spec: "5m", message_file: Some("b\xFF"), message: [] })"},
+        {{"new-alarm", "me", "5m", "--message-file", "b\xC3\xA9"},
+         "NewAlarm { self_id: \"me\", time_spec: \"5m\", message_file: Some(\"b\xC3\xA9\"), message: [] }"},
         {{"live", "start", "x"},
          R"(Live { command: Start { id: "x", period: None, pulse_psyche: false } })"},
         {{"live", "start", "x", "--period", "60", "--pulse-psyche"},

@@ -1,4 +1,5 @@
-// A demo table with every kind of outcome, run as a child process by the tests.
+// A demo table with every kind of outcome, run as a child process by the tests; built
+// a second time as a table that tests a program, whose built-in path is missing.
 #include <stdexcept>
 #include <string>
 
@@ -39,7 +40,7 @@ void must_not_be_called() {
 }
 
 void run_timeout_is_default() {
-    harness::assert_eq(harness::current_case().run_timeout.count(), 120L);
+    harness::assert_eq(harness::current_case().run_timeout.count(), 30L);
     harness::assert_eq(harness::current_case().stop.stop_possible(), true,
                        "the case carries the run's stop token");
 }
@@ -75,5 +76,11 @@ constexpr harness::TestDescriptor cases[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef HARNESS_DEMO_PROGRAM_UNDER_TEST
+    // The same table judging a program, chosen as the integration suites choose theirs.
+    return harness::run_main(
+        cases, {HARNESS_DEMO_PROGRAM_UNDER_TEST, "rook.exe", "HARNESS_DEMO_ROOK_EXE"}, argc, argv);
+#else
     return harness::run_main(cases, argc, argv);
+#endif
 }

@@ -15,6 +15,7 @@ namespace demo {
 
 inline const std::filesystem::path outcomes_demo = HARNESS_DEMO_PATH;
 inline const std::filesystem::path slow_demo = HARNESS_SLOW_DEMO_PATH;
+inline const std::filesystem::path program_demo = HARNESS_PROGRAM_DEMO_PATH;
 
 struct DemoRun {
     int exit_code = -1;

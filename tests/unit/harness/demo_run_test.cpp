@@ -311,9 +311,10 @@ TEST(DemoRun, ALostReportCancelsWhatItKeepsFromRunningAndTheReportFileSaysSo) {
     std::size_t cancelled = 0;
     for (const std::string& line : lines) {
         json event = json::parse(line);
-        if (event["event"] == "cancelled") {
+        if (event.contains("cancelled") && event["type"] == "test") {
             ++cancelled;
-            EXPECT_EQ(event["reason"], "not started: the report could not be written") << line;
+            EXPECT_EQ(event["event"], "ignored") << line;
+            EXPECT_EQ(event["cancelled"], "not started: the report could not be written") << line;
         }
     }
     json last = json::parse(lines.back());
@@ -363,7 +364,7 @@ TEST(DemoRun, RunTimeoutReachesTheCases) {
     auto run =
         demo::run(demo::outcomes_demo, {"--exact", "run_timeout_is_default", "--run-timeout", "7"});
     EXPECT_EQ(run.exit_code, 101);
-    EXPECT_TRUE(contains(run.out, "  left: 7\n right: 120\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "  left: 7\n right: 30\n")) << run.out;
 }
 
 TEST(DemoRun, TerseShowsOneCharacterPerCase) {
@@ -439,14 +440,15 @@ TEST(DemoJson, WritesOneEventPerLine) {
             EXPECT_TRUE(
                 event["at"].get<std::string>().starts_with("tests/unit/harness/demo_cases.cpp:"));
         }
-        if (event["type"] == "test" && event["name"] == "ignored_with_reason") {
+        if (event["type"] == "test" && event["name"] == "ignored_with_reason" &&
+            event["event"] == "ignored") {
             EXPECT_EQ(event["message"], "needs a network");
         }
     }
     using Events = std::vector<std::string>;
     EXPECT_EQ(seen["adds_numbers"], (Events{"started", "ok"}));
     EXPECT_EQ(seen["throws_runtime_error"], (Events{"started", "failed"}));
-    EXPECT_EQ(seen["ignored_without_reason"], (Events{"ignored"}));
+    EXPECT_EQ(seen["ignored_without_reason"], (Events{"started", "ignored"}));
     EXPECT_EQ(seen.size(), 12u);
 }
 
@@ -560,7 +562,7 @@ TEST(HostileOutput, NeverReachesTheTerminalRawButKeepsEveryLine) {
     }
     std::ostringstream json_out;
     harness::make_json_reporter(json_out)->case_finished(hostile_failure());
-    EXPECT_EQ(json::parse(json_out.str())["message"].get<std::string>().substr(0, 9),
+    EXPECT_EQ(json::parse(lines_of(json_out.str()).back())["message"].get<std::string>().substr(0, 9),
               std::string("said: a\0b", 9));
     EXPECT_TRUE(contains(json_out.str(), "end\\n  left: 1")) << json_out.str();
 }
@@ -570,9 +572,9 @@ TEST_F(DemoJunit, SlowDemoRunsInParallelAndReportsWellFormedXml) {
     EXPECT_EQ(run.exit_code, 101);
     json summary = summarize(run.out);
     ASSERT_FALSE(summary.is_null());
-    EXPECT_EQ(summary["tests"], "7");
+    EXPECT_EQ(summary["tests"], "8");
     EXPECT_EQ(summary["failures"], "2");
-    EXPECT_EQ(summary["skipped"], "1");
+    EXPECT_EQ(summary["skipped"], "2");
     EXPECT_EQ(summary["cases"]["sleeps_1s_d"], json::parse(R"(["passed", ""])"));
     EXPECT_EQ(summary["cases"]["fails_quickly"], json::parse(R"(["failed", "failed on purpose"])"));
 }
@@ -582,7 +584,7 @@ TEST(SlowDemo, CountsEveryOutcome) {
     EXPECT_EQ(run.exit_code, 101);
     auto lines = lines_of(run.out);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "4 passed, 2 failed, 1 ignored");
+    EXPECT_EQ(lines.back(), "4 passed, 2 failed, 2 ignored");
     EXPECT_TRUE(
         has_line(run.out, "test interrupt_waits_for_stop ... ignored, runs until interrupted"));
 }

@@ -10,7 +10,10 @@
 #include <string>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
 #include "demo_process.hpp"
+#include "report_readers.hpp"
 #include "support/support.hpp"
 #include "tempdir/temp_dir.hpp"
 
@@ -91,25 +94,99 @@ TEST_P(Interruption, EndsTheRunAndLeavesNothingBehind) {
     EXPECT_FALSE(process_exists(sleeper_)) << "the case's child outlived the run";
     // The cases the interrupt cut off or kept from starting are cancelled, not
     // failed: nothing went wrong with what they test.
-    const std::string cause = "interrupted by " + std::string(GetParam().signal_name);
+    const std::string signal = GetParam().signal_name;
+    const std::string cause = "interrupted by " + signal;
     EXPECT_NE(report.find("test interrupt_waits_for_stop ... cancelled"), std::string::npos)
         << report;
     EXPECT_NE(report.find(cause + "; 2 tests cancelled:\n"
-                                  "    interrupt_waits_for_stop (cut off: " +
-                          cause + ")\n    sleeps_1s_a (not started: " + cause + ")\n"),
+                                  "    interrupt_waits_for_stop (cut off by " +
+                          signal + ")\n    sleeps_1s_a (not started: " + cause + ")\n"),
               std::string::npos)
         << report;
     EXPECT_NE(report.find("test result: FAILED. 0 passed; 0 failed; 2 cancelled;"),
               std::string::npos)
         << report;
+    // A reader that knows only the standard elements sees the case cut off as an
+    // error, so never a clean run.
     std::string junit = read_file(state() / "report.xml");
-    EXPECT_NE(junit.find("errors=\"0\" failures=\"0\" skipped=\"2\""), std::string::npos)
+    EXPECT_EQ(readers::junit_counts(state() / "report.xml"), (readers::Counts{2, 0, 1, 1}))
         << junit;
-    EXPECT_NE(junit.find("<skipped message=\"cancelled: cut off: " + cause + "\"/>"),
+    EXPECT_NE(junit.find("<error type=\"cancelled\" message=\"cancelled: cut off by " + signal +
+                         "\"/>"),
+              std::string::npos)
+        << junit;
+    EXPECT_NE(junit.find("<skipped message=\"cancelled: not started: " + cause + "\"/>"),
               std::string::npos)
         << junit;
     EXPECT_NE(junit.find("<property name=\"run\" value=\"" + cause + "\"/>"), std::string::npos)
         << junit;
+    auto schema = readers::junit_schema(state() / "report.xml");
+    EXPECT_TRUE(!schema.available || schema.accepted) << schema.said << junit;
+}
+
+// A case whose body returns success once the run is told to stop (a watch ended
+// early judges a short sample) is cut off, never ok, in the console's JSON stream
+// and in the JUnit file.
+TEST_F(Interruption, CutsOffACaseThatReturnsOnTheStopRequest) {
+    demo::BackgroundProcess demo_run(
+        demo::slow_demo,
+        {"--include-ignored", "--test-threads", "1", "--exact", "returns_when_stopped",
+         "sleeps_1s_a", "--format", "json", "--logfile", (state() / "report.xml").native()},
+        {{"HARNESS_DEMO_STATE", state().native()}}, state() / "stream.json");
+    ASSERT_TRUE(support::eventually([&] { return fs::exists(state() / "watching"); }, 60s))
+        << read_file(state() / "stream.json");
+    ASSERT_EQ(kill(demo_run.pid(), SIGTERM), 0);
+    std::optional<int> status = demo_run.wait_at_most(60s);
+    const std::string stream = read_file(state() / "stream.json");
+    ASSERT_TRUE(status) << stream;
+    ASSERT_TRUE(WIFEXITED(*status)) << stream;
+    EXPECT_EQ(WEXITSTATUS(*status), 128 + SIGTERM) << stream;
+
+    bool cut_off_seen = false;
+    for (const std::string& line : support::lines_of(stream)) {
+        auto event = nlohmann::json::parse(line);
+        if (event["type"] == "test" && event["name"] == "returns_when_stopped" &&
+            event["event"] != "started") {
+            EXPECT_EQ(event["event"], "failed") << line;
+            EXPECT_EQ(event["cancelled"], "cut off by SIGTERM") << line;
+            EXPECT_EQ(event["message"], "cancelled: cut off by SIGTERM") << line;
+            cut_off_seen = true;
+        }
+    }
+    EXPECT_TRUE(cut_off_seen) << stream;
+    auto converted = readers::libtest_stream(state() / "stream.json");
+    EXPECT_TRUE(!converted.available || converted.accepted) << converted.said << stream;
+
+    std::string junit = read_file(state() / "report.xml");
+    EXPECT_EQ(readers::junit_counts(state() / "report.xml"), (readers::Counts{2, 0, 1, 1}))
+        << junit;
+    auto schema = readers::junit_schema(state() / "report.xml");
+    EXPECT_TRUE(!schema.available || schema.accepted) << schema.said << junit;
+}
+
+// A run killed outright leaves the draft of its last update: valid, and with the
+// case that was running an error.
+TEST_F(Interruption, KilledOutrightLeavesAValidReportThatIsNoPass) {
+    demo::BackgroundProcess demo_run(
+        demo::slow_demo,
+        {"--include-ignored", "--test-threads", "1", "interrupt_waits_for_stop", "sleeps_1s_a",
+         "--logfile", (state() / "report.xml").native()},
+        {{"HARNESS_DEMO_STATE", state().native()}}, state() / "report.txt");
+    auto sleeper = wait_for_sleeper();
+    ASSERT_TRUE(sleeper) << read_file(state() / "report.txt");
+    sleeper_ = *sleeper;
+    ASSERT_EQ(kill(demo_run.pid(), SIGKILL), 0);
+    std::optional<int> status = demo_run.wait_at_most(60s);
+    ASSERT_TRUE(status);
+    ASSERT_TRUE(WIFSIGNALED(*status));
+
+    std::string junit = read_file(state() / "report.xml");
+    EXPECT_EQ(readers::junit_counts(state() / "report.xml"), (readers::Counts{2, 0, 2, 0}))
+        << junit;
+    EXPECT_NE(junit.find("<property name=\"run\" value=\"unfinished\"/>"), std::string::npos)
+        << junit;
+    auto schema = readers::junit_schema(state() / "report.xml");
+    EXPECT_TRUE(!schema.available || schema.accepted) << schema.said << junit;
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, Interruption,

@@ -106,6 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                       o.show_output = true;
                       o.fail_if_no_tests = true;
                   })},
+        ValidLine{"keep_sandbox", {"--keep-sandbox"},
+                  with([](Options& o) { o.keep_sandbox = true; })},
         ValidLine{"logfile_named_like_an_option_after_equals",
                   {"--logfile=--report-time"},
                   with([](Options& o) { o.logfile = "--report-time"; })},

@@ -95,7 +95,13 @@ INSTANTIATE_TEST_SUITE_P(
         Choice{"wrong_name", "built/rook.exe", nullptr, "other/tool", "", true,
                "must be a file named rook.exe, got /"},
         Choice{"none_at_all", "", nullptr, nullptr, "", false,
-               "give --program PATH or set HARNESS_TEST_PROGRAM"}),
+               "give --program PATH or set HARNESS_TEST_PROGRAM"},
+        // As an empty --program= is: a pipeline that set the variable to nothing has
+        // lost the path it meant, which the built-in one must not silently replace.
+        Choice{"empty_variable", "built/rook.exe", "", nullptr, "", true,
+               "the variable HARNESS_TEST_PROGRAM is set but empty"},
+        Choice{"empty_variable_under_command_line", "built/rook.exe", "", "other/rook.exe",
+               "other/rook.exe", {}, ""}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ChoosingNoProgram, RefusesProgramForATableThatTestsNone) {

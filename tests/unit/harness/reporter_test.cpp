@@ -151,12 +151,18 @@ TEST(ChildRunsInReports, ShowPassedCasesRunsAndTimesOnlyWhenAsked) {
         << detailed.str();
 }
 
-TEST(ChildRunsInReports, AreAJsonArrayBesideTheMessage) {
+TEST(ChildRunsInReports, AreAJsonArrayBesideTheMessageAndInTheFailureOutput) {
     std::ostringstream out;
     harness::make_json_reporter(out)->case_finished(
         failed_with({run_of(std::nullopt, SIGKILL, true)}));
-    auto event = nlohmann::json::parse(out.str());
+    auto lines = support::lines_of(out.str());
+    ASSERT_EQ(lines.size(), 2u) << out.str();
+    auto event = nlohmann::json::parse(lines[1]);
     EXPECT_EQ(event["message"], "assertion `left == right` failed\n  left: -1\n right: 0");
+    EXPECT_TRUE(event["stdout"].get<std::string>().starts_with(
+        "assertion `left == right` failed\n  left: -1\n right: 0\n  at scenario.cpp:12:5\n"
+        "\nchild run 1: /opt/rook/rook.exe poll --wait 2\n"))
+        << event["stdout"];
     ASSERT_EQ(event["child_runs"].size(), 1u);
     const auto& run = event["child_runs"][0];
     EXPECT_EQ(run["program"], "/opt/rook/rook.exe");
@@ -167,7 +173,7 @@ TEST(ChildRunsInReports, AreAJsonArrayBesideTheMessage) {
     EXPECT_EQ(run["stderr_tail"], "panicked at main.rs\n");
 }
 
-TEST(ChildRunsInReports, MakeACrashAJunitErrorAndATimeoutAFailure) {
+TEST(ChildRunsInReports, MakeACrashAJunitErrorAndATimeoutAFailureOfItsOwnType) {
     std::string crash = junit_of(failed_with({run_of(std::nullopt, SIGABRT, false)}));
     EXPECT_TRUE(has(crash, "errors=\"1\" failures=\"0\"")) << crash;
     EXPECT_TRUE(has(crash, "<error type=\"SIGABRT\"")) << crash;
@@ -175,11 +181,15 @@ TEST(ChildRunsInReports, MakeACrashAJunitErrorAndATimeoutAFailure) {
 
     std::string timeout = junit_of(failed_with({run_of(std::nullopt, SIGKILL, true)}));
     EXPECT_TRUE(has(timeout, "errors=\"0\" failures=\"1\"")) << timeout;
-    EXPECT_TRUE(has(timeout, "<failure type=\"assert\"")) << timeout;
+    EXPECT_TRUE(has(timeout, "<failure type=\"timeout\"")) << timeout;
     EXPECT_TRUE(has(timeout, "when its time limit of 20s (the case&apos;s own limit) passed"))
         << timeout;
     EXPECT_FALSE(has(timeout, " file=")) << timeout;
     EXPECT_FALSE(has(timeout, " line=")) << timeout;
+
+    std::string check = junit_of(failed_with({run_of(1, std::nullopt, false)}));
+    EXPECT_TRUE(has(check, "errors=\"0\" failures=\"1\"")) << check;
+    EXPECT_TRUE(has(check, "<failure type=\"assert\"")) << check;
 }
 
 TEST(JunitReportFile, HoldsACompleteDocumentAfterEveryCaseThatSaysWhatIsUnfinished) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -68,6 +70,19 @@ void sees_seven_second_timeout() {
 
 void fails() {
     harness::fail("broken");
+}
+
+void records_a_crash() {
+    harness::ChildRunRecord record;
+    record.program = "/opt/rook.exe";
+    record.args = {"poll", "x"};
+    record.signal = SIGSEGV;
+    harness::current_case().child_runs->add(std::move(record));
+}
+
+void records_a_crash_and_fails() {
+    records_a_crash();
+    harness::fail("its own check");
 }
 
 class RecordingListener : public harness::RunListener {
@@ -169,7 +184,8 @@ TEST_F(Runner, StopRequestReachesRunningCasesAndStartsNoMore) {
     settings.context.stop = interrupt.get_token();
     auto outcome = run({&waiting, &later, &later}, settings);
     ASSERT_EQ(outcome.results.size(), 1u);
-    EXPECT_EQ(outcome.results[0].status, CaseStatus::passed);
+    // Its body returned success on the stop request: it judged nothing.
+    EXPECT_EQ(outcome.results[0].status, CaseStatus::cancelled);
     EXPECT_EQ(outcome.not_started, (std::vector<const TestDescriptor*>{&later, &later}));
 }
 
@@ -180,8 +196,26 @@ TEST_F(Runner, CasesSeeTheRunsContextAndOnlyThey) {
     auto outcome = run({&timeout}, settings);
     ASSERT_EQ(outcome.results.size(), 1u);
     EXPECT_EQ(outcome.results[0].status, CaseStatus::passed);
-    EXPECT_EQ(harness::current_case().run_timeout, 120s);
+    EXPECT_EQ(harness::current_case().run_timeout, harness::default_run_timeout);
     EXPECT_FALSE(harness::current_case().stop.stop_possible());
+}
+
+// The crash check comes after the case's own checks, whatever they said.
+TEST_F(Runner, AChildThatCrashedFailsACaseThatFoundNothingWrong) {
+    constexpr TestDescriptor quiet = describe_case("quiet", adapt<records_a_crash>);
+    constexpr TestDescriptor loud = describe_case("loud", adapt<records_a_crash_and_fails>);
+    harness::RunSettings one_thread;
+    one_thread.threads = 1;
+    auto outcome = run({&quiet, &loud}, one_thread);
+    ASSERT_EQ(outcome.results.size(), 2u);
+    EXPECT_EQ(outcome.results[0].status, CaseStatus::failed);
+    ASSERT_TRUE(outcome.results[0].failure);
+    EXPECT_EQ(outcome.results[0].failure->message,
+              "the program under test crashed: child run 1 (/opt/rook.exe poll x) was killed by "
+              "SIGSEGV");
+    EXPECT_EQ(outcome.results[0].child_runs.size(), 1u);
+    ASSERT_TRUE(outcome.results[1].failure);
+    EXPECT_EQ(outcome.results[1].failure->message, "its own check");
 }
 
 TEST_F(Runner, NothingToRunIsNoError) {

@@ -1,6 +1,8 @@
 // A demo table of cases that take time: four one-second sleepers and two quick
-// failures to show that a run lasts about as long as its longest case, and an
-// ignored case that waits on a child process until the run is interrupted.
+// failures to show that a run lasts about as long as its longest case, an ignored
+// case that waits on a child process until the run is interrupted, and an ignored
+// case that watches until the run is told to stop and then returns as if all went
+// well, as a case whose watch ends early on the stop request does.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -63,9 +65,27 @@ void waits_for_interrupt() {
     harness::fail("the sleeping child ended without being interrupted");
 }
 
+// Leaves "watching" in the directory named by HARNESS_DEMO_STATE once it watches.
+void returns_when_stopped() {
+    const char* state = std::getenv("HARNESS_DEMO_STATE");
+    if (state == nullptr) {
+        harness::fail("HARNESS_DEMO_STATE is not set");
+    }
+    std::ofstream(std::filesystem::path(state) / "watching") << "watching\n";
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!harness::current_case().stop.stop_requested()) {
+        if (std::chrono::steady_clock::now() > give_up) {
+            harness::fail("the run was not told to stop within 60 seconds");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 constexpr harness::TestDescriptor cases[] = {
     describe_case("fails_quickly", adapt<fails_quickly>),
     describe_case("interrupt_waits_for_stop", adapt<waits_for_interrupt>,
+                  ignored("runs until interrupted")),
+    describe_case("returns_when_stopped", adapt<returns_when_stopped>,
                   ignored("runs until interrupted")),
     describe_case("sleeps_1s_a", adapt<sleeps_one_second>),
     describe_case("sleeps_1s_b", adapt<sleeps_one_second>),

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdint>
 #include <csignal>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -167,6 +168,99 @@ TEST(ChildRunRecord, CountsTheBytesAFloodLostInCapture) {
                   std::to_string(flood - process::kept_bytes_per_stream) + " more read and dropped"),
               std::string::npos);
     EXPECT_EQ(records[0].standard_error.dropped_bytes, 0u);
+}
+
+TEST(RunChild, AFloodIsEndedAndFailsTheCaseSayingSo) {
+    process::Command command = shell("exec yes");
+    command.output_limit = 1024 * 1024;
+    harness::ChildRunLog log;
+    harness::CaseContext context;
+    context.child_runs = &log;
+    const std::string message = failure_of(command, context);
+    EXPECT_EQ(message.rfind("the program under test wrote more than 1 MiB to its stdout and was "
+                            "ended (the bound on a child's output); stderr='' stdout='y\ny\n",
+                            0),
+              0u)
+        << message;
+    auto records = log.take();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].over_output_limit, "stdout");
+    EXPECT_FALSE(records[0].hit_time_limit);
+    EXPECT_FALSE(harness::ended_by_foreign_signal(records[0]));
+    EXPECT_NE(harness::describe(records[0], 1).find(
+                  "killed by SIGKILL when its stdout passed the output limit of 1 MiB"),
+              std::string::npos)
+        << harness::describe(records[0], 1);
+}
+
+struct Ending {
+    const char* name;
+    const char* script;
+    std::optional<int> crash;
+};
+
+void PrintTo(const Ending& ending, std::ostream* out) {
+    *out << ending.name;
+}
+
+class ChildRunCrash : public testing::TestWithParam<Ending> {};
+
+// Only a signal by which a program dies of its own fault is a crash; one that the
+// time limit sent, or that asks a program to end, is not.
+TEST_P(ChildRunCrash, IsTheSignalOfAFaultThatNoLimitSent) {
+    process::Command command = shell(GetParam().script);
+    command.time_limit = 1s;
+    auto records = records_of(command);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(harness::crash_signal(records[0]), GetParam().crash);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, ChildRunCrash,
+    testing::Values(Ending{"segv", "kill -SEGV $$", SIGSEGV},
+                    Ending{"abort", "kill -ABRT $$", SIGABRT},
+                    Ending{"bus", "kill -BUS $$", SIGBUS},
+                    Ending{"fpe", "kill -FPE $$", SIGFPE},
+                    Ending{"ill", "kill -ILL $$", SIGILL},
+                    Ending{"sys", "kill -SYS $$", SIGSYS},
+                    Ending{"trap", "kill -TRAP $$", SIGTRAP},
+                    Ending{"term", "kill -TERM $$", std::nullopt},
+                    Ending{"kill", "kill -KILL $$", std::nullopt},
+                    Ending{"exit_code", "exit 139", std::nullopt},
+                    Ending{"time_limit", "exec sleep 30", std::nullopt}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(ChildRunCrash, AKillByTheTimeLimitIsNoCrashWhateverTheSignal) {
+    harness::ChildRunRecord record;
+    record.signal = SIGABRT;
+    record.hit_time_limit = true;
+    EXPECT_FALSE(harness::crash_signal(record));
+}
+
+TEST(ChildRunCrash, TheFailureNamesTheFirstRunThatCrashedAndItsSignal) {
+    auto records = records_of(shell("exit 0"));
+    auto crashed = records_of(shell("kill -SEGV $$"));
+    records.insert(records.end(), crashed.begin(), crashed.end());
+    EXPECT_EQ(harness::crash_failure(records),
+              "the program under test crashed: child run 2 (/bin/sh -c \"kill -SEGV $$\") was "
+              "killed by SIGSEGV");
+    records.pop_back();
+    EXPECT_EQ(harness::crash_failure(records), std::nullopt);
+}
+
+TEST(RunForCleanUp, RecordsTheRunAndNeverFails) {
+    harness::ChildRunLog log;
+    harness::CaseContext context;
+    context.child_runs = &log;
+    const harness::ScopedCaseContext installed(context);
+    run_for_clean_up(shell("kill -SEGV $$"));
+    process::Command missing;
+    missing.program = "/nonexistent/rook.exe";
+    run_for_clean_up(missing);
+    auto records = log.take();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(harness::crash_signal(records[0]), SIGSEGV);
+    EXPECT_TRUE(records[1].not_run);
 }
 
 }  // namespace

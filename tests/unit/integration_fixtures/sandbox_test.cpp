@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
@@ -11,6 +12,8 @@
 #include "handoff_integration/file_ops.hpp"
 #include "handoff_integration/program_under_test.hpp"
 #include "harness/assertions.hpp"
+#include "harness/case_context.hpp"
+#include "harness/case_sandboxes.hpp"
 #include "support/support.hpp"
 
 namespace handoff_integration {
@@ -48,6 +51,33 @@ TEST(MakeHome, IsRemovedWithItsOwner) {
         ASSERT_TRUE(fs::exists(path / ".claude" / "plugins" / "installed_plugins.json"));
     }
     EXPECT_FALSE(fs::exists(path));
+}
+
+// The homes and directories a case makes are told to it, listed as it lets go of
+// them, and still removed.
+TEST(TrackSandbox, TheCaseHearsWhatItsSandboxesHeldWhenItLetGo) {
+    harness::CaseContext context;
+    context.sandboxes = std::make_shared<harness::CaseSandboxes>();
+    const harness::ScopedCaseContext installed(context);
+    fs::path home_path;
+    fs::path dir_path;
+    {
+        const tempdir::TempDir home = make_home();
+        const tempdir::TempDir dir = make_temp_dir();
+        home_path = home.path();
+        dir_path = dir.path();
+    }
+    EXPECT_FALSE(fs::exists(home_path));
+    EXPECT_FALSE(fs::exists(dir_path));
+    const std::string held = context.sandboxes->settle(true, "a_case");
+    EXPECT_EQ(held.rfind("sandbox directory " + dir_path.string() +
+                             ", as the case let go of it:\n  (empty)\n"
+                             "sandbox home " + home_path.string() +
+                             ", as the case let go of it:\n  .claude/ directory\n"
+                             "  .claude/LIVE_AGENT_IDS.json file, 25 bytes: ",
+                         0),
+              0u)
+        << held;
 }
 
 TEST(SettingsText, IsByteExactForAnOrdinaryPath) {

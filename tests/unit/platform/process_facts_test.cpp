@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdint>
@@ -43,6 +44,28 @@ TEST(CommandLine, ReadsThisProcess) {
 
 TEST(CommandLine, IsUnknownForNoProcess) {
     EXPECT_FALSE(platform::command_line(INT_MAX));
+}
+
+TEST(AllProcesses, ShowsAChildWithThisProcessAsItsParent) {
+    const Child sleeper({"/bin/sleep", "30"});
+    const auto processes = platform::all_processes();
+    ASSERT_TRUE(processes);
+    EXPECT_TRUE(std::any_of(processes->begin(), processes->end(), [&](const auto& process) {
+        return process.pid == sleeper.pid() && process.parent == ::getpid();
+    }));
+}
+
+TEST(ProcessesWhoseEnvironmentHolds, FindsOnlyTheProcessesThatHoldTheText) {
+    const std::string marker = "HOME=/tmp/facts-marker-" + std::to_string(::getpid());
+    const Child holder({"/bin/sleep", "30"}, {marker});
+    const Child other({"/bin/sleep", "30"}, {"HOME=/tmp/elsewhere"});
+    std::optional<std::vector<pid_t>> found;
+    // The environment is in place only once exec has run.
+    support::eventually([&] {
+        found = platform::processes_whose_environment_holds(marker);
+        return found && !found->empty();
+    });
+    EXPECT_EQ(found, std::vector<pid_t>{holder.pid()});
 }
 
 TEST(IsZombie, TellsARunningProcessFromAnUnreapedEndedOne) {

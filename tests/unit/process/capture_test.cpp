@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <optional>
+#include <string>
+
 #include "child_program.hpp"
 
 namespace {
@@ -73,5 +78,54 @@ TEST(ProcessCapture, ChildThatClosesOutputEarlyIsFollowedToItsEnd) {
     EXPECT_EQ(result.standard_output, "early");
     EXPECT_EQ(result.standard_error, "late");
 }
+
+struct Flood {
+    const char* name;
+    const char* mode;  // of the helper child, or "yes" for an endless writer
+    std::size_t size;
+    std::uint64_t limit;
+    std::optional<process::Stream> over;
+};
+
+void PrintTo(const Flood& param, std::ostream* out) {
+    *out << param.name;
+}
+
+class ProcessOutputLimit : public testing::TestWithParam<Flood> {};
+
+// Past the limit the group is killed and nothing more is read: the stream written
+// second never arrives.
+TEST_P(ProcessOutputLimit, EndsTheChildOnceAStreamPassesIt) {
+    const Flood& flood = GetParam();
+    process::Command command = child({flood.mode, std::to_string(flood.size)});
+    if (std::string(flood.mode) == "yes") {
+        command.program = "/usr/bin/yes";
+        command.args.clear();
+    }
+    command.output_limit = flood.limit;
+    process::RunResult result = run_to_end(command);
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.over_output_limit, flood.over);
+    if (flood.over) {
+        EXPECT_EQ(result.signal, SIGKILL);
+        const std::string& second = *flood.over == process::Stream::standard_output
+                                        ? result.standard_error
+                                        : result.standard_output;
+        EXPECT_EQ(second, "");
+        EXPECT_EQ(result.leftover_group, nullptr);
+    } else {
+        EXPECT_EQ(result.exit_code, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Floods, ProcessOutputLimit,
+    testing::Values(
+        Flood{"output_past_it", "out-then-err", 4 << 20, 1 << 20, process::Stream::standard_output},
+        Flood{"error_past_it", "err-then-out", 4 << 20, 1 << 20, process::Stream::standard_error},
+        Flood{"at_it", "out-then-err", 1 << 20, 1 << 20, std::nullopt},
+        Flood{"endless_at_the_default", "yes", 0, process::default_output_limit,
+              process::Stream::standard_output}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace

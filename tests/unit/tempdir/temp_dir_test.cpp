@@ -43,6 +43,57 @@ TEST(TempDir, NewDirectoryIsPrivateAndCarriesThePrefix) {
     EXPECT_EQ(mode_of(dir.path()), 0700u);
 }
 
+// The hook sees the tree while it is still there, and only a release consults it.
+TEST(TempDir, AReleaseHookThatTakesTheTreeOverKeepsIt) {
+    TempDir base = make_test_base();
+    fs::path seen;
+    fs::path path;
+    {
+        TempDir dir = created(TempDir::create_in(base.path(), "hooked-"));
+        path = dir.path();
+        fill(path);
+        dir.on_release([&seen](const fs::path& tree) {
+            seen = tree;
+            return fs::exists(tree / "top");
+        });
+        TempDir moved = std::move(dir);
+    }
+    EXPECT_EQ(seen, path);
+    EXPECT_TRUE(fs::exists(path / "a" / "b" / "file"));
+}
+
+TEST(TempDir, AReleaseHookThatDeclinesOrThrowsLeavesTheRemovalToTheOwner) {
+    TempDir base = make_test_base();
+    fs::path declined;
+    fs::path threw;
+    int calls = 0;
+    {
+        TempDir first = created(TempDir::create_in(base.path(), "declined-"));
+        declined = first.path();
+        first.on_release([&calls](const fs::path&) { return ++calls, false; });
+        TempDir second = created(TempDir::create_in(base.path(), "threw-"));
+        threw = second.path();
+        second.on_release([](const fs::path&) -> bool { throw std::runtime_error("hook"); });
+        TempDir removed_now = created(TempDir::create_in(base.path(), "removed-"));
+        removed_now.on_release([&calls](const fs::path&) { return ++calls, true; });
+        EXPECT_TRUE(removed_now.remove());
+    }
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(fs::exists(declined));
+    EXPECT_FALSE(fs::exists(threw));
+}
+
+TEST(TempDir, AReleasedTreeIsTheCallersToRemove) {
+    TempDir base = make_test_base();
+    fs::path path;
+    {
+        TempDir dir = created(TempDir::create_in(base.path(), "released-"));
+        path = dir.release();
+        EXPECT_TRUE(dir.path().empty());
+    }
+    EXPECT_TRUE(fs::is_directory(path));
+}
+
 TEST(TempDir, NamesAreUnique) {
     TempDir base = make_test_base();
     std::vector<TempDir> dirs;
