@@ -53,10 +53,11 @@ struct ProcessEntry {
 // Every process the system shows now; absent when that cannot be learnt.
 std::optional<std::vector<ProcessEntry>> all_processes();
 
-// The processes whose environment holds `text`, in a name or a value; absent when
-// that cannot be learnt. Only processes whose environment this one may read are
-// found. Where the system shows the environment only after the argument vector (ps),
-// an argument holding `text` counts too.
+// The running processes whose environment holds `text`, in a name or a value; absent
+// when that cannot be learnt. Unreaped ones are left out (they have no environment
+// left), and so are those whose environment this one may not read. Where the system
+// shows the environment only after the argument vector (ps), an argument holding
+// `text` counts too.
 std::optional<std::vector<pid_t>> processes_whose_environment_holds(std::string_view text);
 
 }  // namespace platform

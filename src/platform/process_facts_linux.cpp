@@ -186,7 +186,8 @@ std::optional<std::vector<ProcessEntry>> all_processes() {
     return processes;
 }
 
-// /proc/<pid>/environ is readable only where this process may look into that one.
+// /proc/<pid>/environ is readable only where this process may look into that one, and
+// empty once the process has ended.
 std::optional<std::vector<pid_t>> processes_whose_environment_holds(std::string_view text) {
     const std::optional<std::vector<pid_t>> pids = listed_pids();
     if (!pids) {

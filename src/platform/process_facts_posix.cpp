@@ -322,10 +322,10 @@ std::optional<std::vector<ProcessEntry>> all_processes() {
     return processes;
 }
 
-// ps shows the environment after the argument vector ("e"); it shows it only for
-// processes this one may read, as the system does.
+// ps shows the environment after the argument vector ("e"), only for processes this
+// one may read, as the system does; one pass over the table, the state read with it.
 std::optional<std::vector<pid_t>> processes_whose_environment_holds(std::string_view text) {
-    const std::optional<std::string> table = ps_output({"-A", "e", "-o", "pid=,args="});
+    const std::optional<std::string> table = ps_output({"-A", "e", "-o", "pid=,stat=,args="});
     if (!table) {
         return std::nullopt;
     }
@@ -335,7 +335,10 @@ std::optional<std::vector<pid_t>> processes_whose_environment_holds(std::string_
         if (!process) {
             return std::nullopt;
         }
-        if (process->second.find(text) != std::string_view::npos) {
+        std::string_view rest = process->second;
+        rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+        const bool unreaped = rest.starts_with('Z');
+        if (!unreaped && rest.find(text) != std::string_view::npos) {
             holders.push_back(process->first);
         }
     }

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -36,14 +37,8 @@ std::vector<pid_t> descendants_of(pid_t root) {
 }
 
 std::vector<pid_t> processes_naming(const fs::path& sandbox) {
-    std::vector<pid_t> running;
-    for (const pid_t pid : platform::processes_whose_environment_holds(sandbox.string())
-                               .value_or(std::vector<pid_t>{})) {
-        if (platform::is_zombie(pid) == false) {
-            running.push_back(pid);
-        }
-    }
-    return running;
+    return platform::processes_whose_environment_holds(sandbox.string())
+        .value_or(std::vector<pid_t>{});
 }
 
 namespace {
@@ -64,14 +59,26 @@ bool any_command_line(const std::vector<std::string>&) {
 
 }  // namespace
 
+// Where the system is asked through a program of its own (ps), a loaded machine can
+// leave a question unanswered for a while: only a process seen gone has ended.
+constexpr std::chrono::seconds unanswered_bound{10};
+
 CaseProcess started_child(pid_t pid, const fs::path& sandbox, std::string_view what,
                           std::string_view ended) {
-    posix::SystemResult<platform::ProcessHandle> opened = platform::ProcessHandle::open(pid);
-    if (!opened) {
-        return {std::nullopt, std::string(ended)};
-    }
-    platform::ProcessHandle handle = std::move(opened).value();
-    if (!handle.confirm(any_command_line) || handle.has_ended()) {
+    std::optional<platform::ProcessHandle> handle;
+    bool gone = false;
+    support::eventually(
+        [&] {
+            posix::SystemResult<platform::ProcessHandle> opened =
+                platform::ProcessHandle::open(pid);
+            gone = !opened && opened.error().code == std::errc::no_such_process;
+            if (opened && opened->confirm(any_command_line)) {
+                handle = std::move(opened).value();
+            }
+            return gone || handle || (opened && opened->has_ended());
+        },
+        unanswered_bound);
+    if (!handle || handle->has_ended()) {
         return {std::nullopt, std::string(ended)};
     }
     if (platform::parent_of(pid) != ::getpid() || !names_sandbox(pid, sandbox)) {
@@ -83,16 +90,22 @@ CaseProcess started_child(pid_t pid, const fs::path& sandbox, std::string_view w
 }
 
 std::vector<platform::ProcessHandle> open_processes_naming(const fs::path& sandbox) {
-    std::vector<platform::ProcessHandle> handles;
+    std::vector<platform::ProcessHandle> opened;
     for (const pid_t pid : processes_naming(sandbox)) {
-        posix::SystemResult<platform::ProcessHandle> opened = platform::ProcessHandle::open(pid);
-        // Opened after it was found: it must still name the sandbox, or the pid went
-        // to another process in between.
-        if (opened && opened->confirm(any_command_line) && names_sandbox(pid, sandbox)) {
-            handles.push_back(std::move(opened).value());
+        if (posix::SystemResult<platform::ProcessHandle> handle =
+                platform::ProcessHandle::open(pid);
+            handle && handle->confirm(any_command_line)) {
+            opened.push_back(std::move(handle).value());
         }
     }
-    return handles;
+    // Opened after they were found: each must still name the sandbox, or its pid went
+    // to another process in between.
+    const std::vector<pid_t> still_naming = processes_naming(sandbox);
+    std::erase_if(opened, [&still_naming](const platform::ProcessHandle& handle) {
+        return std::find(still_naming.begin(), still_naming.end(), handle.pid()) ==
+               still_naming.end();
+    });
+    return opened;
 }
 
 SandboxReaper::~SandboxReaper() {

@@ -83,7 +83,7 @@ std::vector<platform::ProcessHandle> agent_processes(const fs::path& home,
 }
 
 // How long the agent's processes may take to end once live stop has ended.
-constexpr std::chrono::milliseconds agent_stop_bound{2000};
+constexpr std::chrono::milliseconds agent_stop_bound{5000};
 
 std::string pids_of(const std::vector<platform::ProcessHandle>& processes) {
     std::string pids;

@@ -402,7 +402,9 @@ INTEGRATION_CASE(listening_poll_without_pulse_sleeps_while_it_waits) {
 
 namespace {
 
-constexpr std::chrono::seconds leave_nothing_bound{2};
+// Short for a person waiting on a stop, long enough for a loaded machine to pass a
+// signal on and reap.
+constexpr std::chrono::seconds leave_nothing_bound{5};
 
 // Why something the chain root started, or the chain root itself, still ran
 // `leave_nothing_bound` after it was sent `signal`; empty when all had ended.
@@ -469,7 +471,14 @@ void judge_chain_root_ending(const Interruption& row, const WitnessedContext& wi
     });
     const process::RunResult run = run_child(interruptible_poll(home.path(), true),
                                              "failed to run rook poll", witnessed.context);
-    if (const std::string problem = ender.finish(); !problem.empty()) {
+    std::string problem = ender.finish();
+    // A time limit that ended everything within the bound says nothing of the signal.
+    if (problem.empty() && run.timed_out) {
+        problem = "the chain root (pid " + std::to_string(witnessed.witness->first_group()) +
+                  ") still ran at the time limit of " +
+                  std::to_string(interruption_limit.count()) + " s";
+    }
+    if (!problem.empty()) {
         harness::fail("a chain root sent " + std::string(row.signal_name) +
                       " must end and leave nothing it started running or holding the caller's "
                       "standard streams; " +

@@ -55,10 +55,12 @@ TEST(AllProcesses, ShowsAChildWithThisProcessAsItsParent) {
     }));
 }
 
-TEST(ProcessesWhoseEnvironmentHolds, FindsOnlyTheProcessesThatHoldTheText) {
+TEST(ProcessesWhoseEnvironmentHolds, FindsOnlyTheRunningProcessesThatHoldTheText) {
     const std::string marker = "HOME=/tmp/facts-marker-" + std::to_string(::getpid());
     const Child holder({"/bin/sleep", "30"}, {marker});
     const Child other({"/bin/sleep", "30"}, {"HOME=/tmp/elsewhere"});
+    const Child unreaped({"/bin/true"}, {marker});
+    unreaped.await_end();
     std::optional<std::vector<pid_t>> found;
     // The environment is in place only once exec has run.
     support::eventually([&] {
