@@ -14,6 +14,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "handoff_contract/ordinary_user.hpp"
 #include "handoff_contract/probe/probe_contract.hpp"
 #include "handoff_contract/probe_record.hpp"
 #include "handoff_integration/case_registry.hpp"
@@ -38,65 +39,6 @@ constexpr Loosening loosenings[] = {
     {"rook.exe writable by every user", false},
     {"install directory writable by every user", true},
 };
-
-// Run by root, "the running user" and root are one user, and a rule that trusts only
-// root's files looks right. So root runs the program under test as this unused uid,
-// through setpriv, keeping only the right to read and search every directory: the
-// sandbox lies inside this run's private directory, which no other user may enter.
-constexpr uid_t ordinary_user = 65534;
-constexpr std::array<std::string_view, 2> setpriv_paths = {"/usr/bin/setpriv", "/bin/setpriv"};
-
-// The user whose files the program under test must trust: this process's own, or the
-// ordinary user when this process runs as root.
-uid_t running_user() {
-    return ::geteuid() == 0 ? ordinary_user : ::geteuid();
-}
-
-process::Command as_running_user(process::Command command) {
-    if (::geteuid() != 0) {
-        return command;
-    }
-    const auto found = std::find_if(setpriv_paths.begin(), setpriv_paths.end(),
-                                    [](std::string_view path) { return path_exists(path); });
-    if (found == setpriv_paths.end()) {
-        harness::fail(
-            "run as root, this case needs setpriv (util-linux) to run the program under test "
-            "as an ordinary user");
-    }
-    const std::string user = std::to_string(ordinary_user);
-    process::Command dropped = command;
-    dropped.program = std::string(*found);
-    dropped.args = {"--reuid=" + user,
-                    "--regid=" + user,
-                    "--clear-groups",
-                    "--inh-caps=+dac_read_search",
-                    "--ambient-caps=+dac_read_search",
-                    "--",
-                    command.program.string()};
-    dropped.args.insert(dropped.args.end(), command.args.begin(), command.args.end());
-    return dropped;
-}
-
-// Hands `dir` and everything in it to `user`; symbolic links are left as they are.
-void give_to(uid_t user, const fs::path& dir) {
-    if (user == ::geteuid()) {
-        return;
-    }
-    std::error_code error;
-    for (auto entry = fs::recursive_directory_iterator(dir, error);
-         !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
-        if (::lchown(entry->path().c_str(), user, user) != 0) {
-            error = std::error_code(errno, std::generic_category());
-        }
-    }
-    if (!error && ::lchown(dir.c_str(), user, user) != 0) {
-        error = std::error_code(errno, std::generic_category());
-    }
-    if (error) {
-        harness::fail_with_error(
-            "failed to hand " + dir.string() + " to uid " + std::to_string(user), error.message());
-    }
-}
 
 struct Ownership {
     std::string_view whose;
