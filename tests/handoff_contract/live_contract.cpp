@@ -241,8 +241,10 @@ public:
         : case_groups_(harness::current_case().groups),
           thread_([this](const std::stop_token& stop) {
               process::Command command;
+              // Three words, as many as an agent's loop could show: a live stop that
+              // goes by their count alone takes it for one.
               command.program = "/bin/sleep";
-              command.arg("60");
+              command.arg("30").arg("30");
               command.time_limit = std::chrono::seconds(60);
               (void)process::run(command, stop, this);
               ended_.store(true);
