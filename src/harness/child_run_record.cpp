@@ -1,11 +1,7 @@
 #include "harness/child_run_record.hpp"
 
-#include <signal.h>
-
-#include <algorithm>
-#include <array>
-
 #include "harness/wording.hpp"
+#include "platform/signal_facts.hpp"
 #include "text/debug_repr.hpp"
 
 namespace harness {
@@ -108,9 +104,7 @@ bool ended_by_foreign_signal(const ChildRunRecord& record) {
 }
 
 std::optional<int> crash_signal(const ChildRunRecord& record) {
-    constexpr std::array fault_signals{SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGSYS, SIGTRAP};
-    if (!ended_by_foreign_signal(record) || std::find(fault_signals.begin(), fault_signals.end(),
-                                                      *record.signal) == fault_signals.end()) {
+    if (!ended_by_foreign_signal(record) || !platform::is_fault_signal(*record.signal)) {
         return std::nullopt;
     }
     return record.signal;

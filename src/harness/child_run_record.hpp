@@ -64,8 +64,8 @@ struct ChildRunRecord {
 bool ended_by_foreign_signal(const ChildRunRecord& record);
 
 // The signal that ended the child when it is one by which a program dies of its own
-// fault (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGSYS, SIGTRAP) and the run did not
-// send it. Whatever the checks of its case say, such a run fails the case.
+// fault (SIGSEGV, SIGABRT and the others platform::is_fault_signal names) and the run
+// did not send it. Whatever the checks of its case say, such a run fails the case.
 std::optional<int> crash_signal(const ChildRunRecord& record);
 
 // The failure of a case whose records hold a crash, naming the first such run (its

@@ -80,7 +80,7 @@ void watch_for_harness_end(int from_harness, const std::filesystem::path& root) 
     for (pid_t group : groups) {
         kill(-group, SIGKILL);
     }
-    const posix::SystemResult<void> removed = tempdir::remove_tree(root);
+    const platform::SystemResult<void> removed = tempdir::remove_tree(root);
     if (!removed) {
         std::string note = "error: could not remove " + root.string() + ": " +
                            removed.error().code.message() + "\n";

@@ -257,7 +257,7 @@ public:
     // What could not go, if anything was left.
     std::optional<HarnessError> remove() {
         restore_tmpdir();
-        if (const posix::SystemResult<void> removed = dir_.remove(); !removed) {
+        if (const platform::SystemResult<void> removed = dir_.remove(); !removed) {
             return run_broken("could not", removed.error());
         }
         return std::nullopt;

@@ -5,7 +5,7 @@
 // --fail-if-no-tests, 128+N interrupted by signal N.
 // Errors: what the harness tells its user is a HarnessError (harness_error.hpp),
 // given back by value as HarnessResult<T> or std::optional<HarnessError> and printed
-// once, by the entry point below; a platform failure (posix::SystemResult) is turned into one
+// once, by the entry point below; a platform failure (platform::SystemResult) is turned into one
 // where it is met. A failed assertion inside a case is an exception, caught by the
 // runner and reported as the case's failure.
 #pragma once

@@ -6,7 +6,7 @@
 
 namespace harness {
 
-HarnessError run_broken(std::string_view lead, const posix::SystemError& error) {
+HarnessError run_broken(std::string_view lead, const platform::SystemError& error) {
     std::ostringstream text;
     text << lead << " " << error.operation;
     if (!error.object.empty()) {

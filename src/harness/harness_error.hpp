@@ -10,7 +10,7 @@
 #include <string_view>
 #include <variant>
 
-#include "posix/system_result.hpp"
+#include "platform/system_result.hpp"
 
 namespace harness {
 
@@ -40,7 +40,7 @@ inline HarnessError run_broken(std::string message) {
 
 // A failure of the platform passed up, in the harness's words: "LEAD OPERATION
 // "OBJECT": REASON", with the object quoted as a path is when streamed.
-HarnessError run_broken(std::string_view lead, const posix::SystemError& error);
+HarnessError run_broken(std::string_view lead, const platform::SystemError& error);
 
 // The process's exit status for `error`; 0 for a warning.
 int exit_status(const HarnessError& error);

@@ -42,13 +42,13 @@ HarnessResult<std::optional<Named>> named_program(
 // Why `path` cannot be run as the program under test, if it cannot.
 std::optional<std::string> unusable(const fs::path& path) {
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
+    if (::stat(path.string().c_str(), &status) != 0) {
         return std::strerror(errno);
     }
     if (!S_ISREG(status.st_mode)) {
         return "not a regular file";
     }
-    if (::access(path.c_str(), X_OK) != 0) {
+    if (::access(path.string().c_str(), X_OK) != 0) {
         return std::string("not executable: ") + std::strerror(errno);
     }
     return std::nullopt;

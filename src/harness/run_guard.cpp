@@ -12,19 +12,20 @@
 
 namespace harness {
 
-posix::SystemResult<std::unique_ptr<RunGuard>> RunGuard::start(const std::filesystem::path& root) {
+platform::SystemResult<std::unique_ptr<RunGuard>> RunGuard::start(
+    const std::filesystem::path& root) {
     const std::string operation = "start the watcher that cleans up after the run";
     // Started before any thread of the run, so no spawn can find a pipe end that a
     // back end has yet to mark close-on-exec.
-    posix::SystemResult<platform::Pipe> ends = platform::open_cloexec_pipe();
+    platform::SystemResult<platform::Pipe> ends = platform::open_cloexec_pipe();
     if (!ends) {
-        return posix::SystemError{ends.error().code, operation, {}};
+        return platform::SystemError{ends.error().code, operation, {}};
     }
     posix::UniqueFd from_harness = std::move(ends->read);
     posix::UniqueFd to_watcher = std::move(ends->write);
     pid_t watcher = fork();
     if (watcher < 0) {
-        return posix::failed(operation);
+        return platform::failed(operation);
     }
     if (watcher == 0) {
         to_watcher.reset();

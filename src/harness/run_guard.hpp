@@ -7,7 +7,7 @@
 // Ctrl-C or a closed terminal reaches the harness alone, which cleans up itself.
 // Processes that leave their group (detached daemons) are not followed; they lose
 // their sandbox with the directory. Failing to start it is a platform failure, given
-// back as a posix::SystemResult for the harness to word.
+// back as a platform::SystemResult for the harness to word.
 #pragma once
 
 #include <sys/types.h>
@@ -25,7 +25,8 @@ class RunGuard final : public process::GroupRegistry {
 
 public:
     // Forks the watcher for `root`. Only while this process runs a single thread.
-    static posix::SystemResult<std::unique_ptr<RunGuard>> start(const std::filesystem::path& root);
+    static platform::SystemResult<std::unique_ptr<RunGuard>> start(
+        const std::filesystem::path& root);
 
     RunGuard(const RunGuard&) = delete;
     RunGuard& operator=(const RunGuard&) = delete;

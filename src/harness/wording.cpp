@@ -1,16 +1,14 @@
 #include "harness/wording.hpp"
 
-#include <csignal>
 #include <cstdio>
-#include <cstring>
+
+#include "platform/signal_facts.hpp"
 
 namespace harness {
 
 std::string signal_name(int signal_number) {
-    if (const char* abbreviation = sigabbrev_np(signal_number)) {
-        return "SIG" + std::string(abbreviation);
-    }
-    return "signal " + std::to_string(signal_number);
+    std::string name = platform::signal_name(signal_number);
+    return name.empty() ? "signal " + std::to_string(signal_number) : name;
 }
 
 std::string seconds_text(std::chrono::steady_clock::duration duration, int decimals) {

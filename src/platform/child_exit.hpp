@@ -16,7 +16,7 @@
 
 #include <memory>
 
-#include "posix/system_result.hpp"
+#include "platform/system_result.hpp"
 
 namespace platform {
 
@@ -24,7 +24,7 @@ class ChildExit {
 public:
     // The portable back end makes its pipe close-on-exec in a second step: a caller
     // that starts programs from other threads holds off those starts around this.
-    static posix::SystemResult<ChildExit> watch(pid_t child);
+    static SystemResult<ChildExit> watch(pid_t child);
 
     ChildExit(ChildExit&&) noexcept;
     ChildExit& operator=(ChildExit&&) noexcept;

@@ -21,10 +21,10 @@ ChildExit::ChildExit(ChildExit&&) noexcept = default;
 ChildExit& ChildExit::operator=(ChildExit&&) noexcept = default;
 ChildExit::~ChildExit() = default;
 
-posix::SystemResult<ChildExit> ChildExit::watch(pid_t child) {
+SystemResult<ChildExit> ChildExit::watch(pid_t child) {
     posix::UniqueFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
     if (!pidfd) {
-        return posix::failed("watch for the end of process " + std::to_string(child));
+        return failed("watch for the end of process " + std::to_string(child));
     }
     return ChildExit(std::make_unique<Watch>(std::move(pidfd)));
 }

@@ -58,17 +58,17 @@ ChildExit::ChildExit(ChildExit&&) noexcept = default;
 ChildExit& ChildExit::operator=(ChildExit&&) noexcept = default;
 ChildExit::~ChildExit() = default;
 
-posix::SystemResult<ChildExit> ChildExit::watch(pid_t child) {
+SystemResult<ChildExit> ChildExit::watch(pid_t child) {
     const std::string operation = "watch for the end of process " + std::to_string(child);
-    posix::SystemResult<Pipe> ends = open_cloexec_pipe();
+    SystemResult<Pipe> ends = open_cloexec_pipe();
     if (!ends) {
-        return posix::SystemError{ends.error().code, operation, {}};
+        return SystemError{ends.error().code, operation, {}};
     }
     auto watch = std::make_unique<Watch>(child, std::move(ends->read), std::move(ends->write));
     try {
         watch->start();
     } catch (const std::system_error& error) {
-        return posix::SystemError{error.code(), operation, {}};
+        return SystemError{error.code(), operation, {}};
     }
     return ChildExit(std::move(watch));
 }

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "posix/posix.hpp"
-#include "posix/system_result.hpp"
+#include "platform/system_result.hpp"
 
 namespace platform {
 
@@ -15,7 +15,7 @@ struct Pipe {
 // A new pipe whose ends no program started later inherits. A back end may create
 // the ends before it marks them; a caller that spawns from other threads keeps
 // those spawns out of this call (the process layer's spawn lock, held exclusively).
-posix::SystemResult<Pipe> open_cloexec_pipe();
+SystemResult<Pipe> open_cloexec_pipe();
 
 // Closes every descriptor from `first` upwards, ignoring failures. Async-signal-
 // safe, for a forked child that has not yet exec'd or that runs on without exec.

@@ -9,10 +9,10 @@
 
 namespace platform {
 
-posix::SystemResult<Pipe> open_cloexec_pipe() {
+SystemResult<Pipe> open_cloexec_pipe() {
     std::array<int, 2> ends{};
     if (::pipe2(ends.data(), O_CLOEXEC) != 0) {
-        return posix::failed("open a pipe");
+        return failed("open a pipe");
     }
     return Pipe{posix::UniqueFd(ends[0]), posix::UniqueFd(ends[1])};
 }

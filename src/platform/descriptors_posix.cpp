@@ -26,14 +26,14 @@ bool mark_close_on_exec(int fd) {
 
 }  // namespace
 
-posix::SystemResult<Pipe> open_cloexec_pipe() {
+SystemResult<Pipe> open_cloexec_pipe() {
     std::array<int, 2> ends{};
     if (::pipe(ends.data()) != 0) {
-        return posix::failed("open a pipe");
+        return failed("open a pipe");
     }
     Pipe pipe{posix::UniqueFd(ends[0]), posix::UniqueFd(ends[1])};
     if (!mark_close_on_exec(ends[0]) || !mark_close_on_exec(ends[1])) {
-        return posix::failed("open a pipe");
+        return failed("open a pipe");
     }
     return pipe;
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "posix/system_result.hpp"
+#include "platform/system_result.hpp"
 
 namespace platform {
 
@@ -25,7 +25,7 @@ struct DirectoryActivity {
 
 class DirectoryWatch {
 public:
-    static posix::SystemResult<DirectoryWatch> open(const std::filesystem::path& dir);
+    static SystemResult<DirectoryWatch> open(const std::filesystem::path& dir);
 
     DirectoryWatch(DirectoryWatch&& other) noexcept;
     DirectoryWatch& operator=(DirectoryWatch&& other) noexcept;

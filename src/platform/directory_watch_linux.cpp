@@ -40,10 +40,10 @@ struct DirectoryWatch::State {
     }
 };
 
-posix::SystemResult<DirectoryWatch> DirectoryWatch::open(const std::filesystem::path& dir) {
+SystemResult<DirectoryWatch> DirectoryWatch::open(const std::filesystem::path& dir) {
     posix::UniqueFd inotify(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
     if (!inotify || ::inotify_add_watch(inotify.get(), dir.c_str(), watched_events) < 0) {
-        return posix::failed("watch", dir);
+        return failed("watch", dir);
     }
     return DirectoryWatch(std::make_unique<State>(State{std::move(inotify)}));
 }

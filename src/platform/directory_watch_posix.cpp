@@ -94,10 +94,10 @@ struct DirectoryWatch::State {
     }
 };
 
-posix::SystemResult<DirectoryWatch> DirectoryWatch::open(const fs::path& dir) {
+SystemResult<DirectoryWatch> DirectoryWatch::open(const fs::path& dir) {
     posix::UniqueFd handle(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!handle) {
-        return posix::failed("watch", dir);
+        return failed("watch", dir);
     }
     auto state = std::make_unique<State>(State{dir, std::move(handle), {}, {}});
     state->settled = polling::looks_in(dir);

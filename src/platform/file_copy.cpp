@@ -7,7 +7,7 @@
 
 namespace platform::detail {
 
-posix::SystemResult<void> copy_by_reading(int from, int to) {
+SystemResult<void> copy_by_reading(int from, int to) {
     std::array<char, 64 * 1024> buffer;
     for (;;) {
         const ssize_t count = ::read(from, buffer.data(), buffer.size());
@@ -18,13 +18,13 @@ posix::SystemResult<void> copy_by_reading(int from, int to) {
             if (errno == EINTR) {
                 continue;
             }
-            return posix::failed("read the file to copy");
+            return failed("read the file to copy");
         }
         for (ssize_t written = 0; written < count;) {
             const ssize_t step =
                 ::write(to, buffer.data() + written, static_cast<size_t>(count - written));
             if (step < 0 && errno != EINTR) {
-                return posix::failed("write the copy");
+                return failed("write the copy");
             }
             written += step > 0 ? step : 0;
         }

@@ -2,19 +2,19 @@
 // offers between the two.
 #pragma once
 
-#include "posix/system_result.hpp"
+#include "platform/system_result.hpp"
 
 namespace platform {
 
 // Copies everything from the current offset of `from` to its end, writing at the
 // current offset of `to`; both offsets end past what was copied. The error of the
 // read or write that failed.
-posix::SystemResult<void> copy_file_contents(int from, int to);
+SystemResult<void> copy_file_contents(int from, int to);
 
 namespace detail {
 
 // The copy through a buffer, which every system can do; shared by the back ends.
-posix::SystemResult<void> copy_by_reading(int from, int to);
+SystemResult<void> copy_by_reading(int from, int to);
 
 }  // namespace detail
 

@@ -8,7 +8,7 @@
 
 namespace platform {
 
-posix::SystemResult<void> copy_file_contents(int from, int to) {
+SystemResult<void> copy_file_contents(int from, int to) {
     for (;;) {
         const ssize_t count = ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
         if (count == 0) {
@@ -21,7 +21,7 @@ posix::SystemResult<void> copy_file_contents(int from, int to) {
         if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
             return detail::copy_by_reading(from, to);
         }
-        return posix::failed("copy");
+        return failed("copy");
     }
 }
 

@@ -3,7 +3,7 @@
 
 namespace platform {
 
-posix::SystemResult<void> copy_file_contents(int from, int to) {
+SystemResult<void> copy_file_contents(int from, int to) {
     return detail::copy_by_reading(from, to);
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "posix/posix.hpp"
-#include "posix/system_result.hpp"
+#include "platform/system_result.hpp"
 
 namespace platform {
 
@@ -15,7 +15,6 @@ namespace platform {
 // with ENOTDIR when `name` is not a directory, refusing a symbolic link (to a
 // directory or not) without touching its target; with EBUSY when the entry was
 // replaced while this ran; otherwise with the error of the step that failed.
-posix::SystemResult<posix::UniqueFd> open_directory_with_owner_access(int parent,
-                                                                     const std::string& name);
+SystemResult<posix::UniqueFd> open_directory_with_owner_access(int parent, const std::string& name);
 
 }  // namespace platform

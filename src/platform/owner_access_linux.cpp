@@ -17,35 +17,34 @@ namespace {
 
 constexpr const char* operation = "open a directory for its owner";
 
-posix::SystemError refused(std::errc reason, const std::string& name) {
-    return posix::SystemError{std::make_error_code(reason), operation, name};
+SystemError refused(std::errc reason, const std::string& name) {
+    return SystemError{std::make_error_code(reason), operation, name};
 }
 
 }  // namespace
 
-posix::SystemResult<posix::UniqueFd> open_directory_with_owner_access(int parent,
-                                                                     const std::string& name) {
+SystemResult<posix::UniqueFd> open_directory_with_owner_access(int parent,
+                                                               const std::string& name) {
     posix::UniqueFd bare(
         ::openat(parent, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!bare) {
         // A symbolic link opened with O_NOFOLLOW | O_DIRECTORY reports ENOTDIR or ELOOP.
-        return errno == ELOOP ? refused(std::errc::not_a_directory, name)
-                              : posix::failed(operation, name);
+        return errno == ELOOP ? refused(std::errc::not_a_directory, name) : failed(operation, name);
     }
     struct stat info {};
     if (::fstat(bare.get(), &info) != 0) {
-        return posix::failed(operation, name);
+        return failed(operation, name);
     }
     if (!S_ISDIR(info.st_mode)) {
         return refused(std::errc::not_a_directory, name);
     }
     const std::string self = "/proc/self/fd/" + std::to_string(bare.get());
     if (::chmod(self.c_str(), (info.st_mode & 07777) | S_IRWXU) != 0) {
-        return posix::failed(operation, name);
+        return failed(operation, name);
     }
     posix::UniqueFd opened(::openat(bare.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!opened) {
-        return posix::failed(operation, name);
+        return failed(operation, name);
     }
     return opened;
 }

@@ -24,8 +24,8 @@ namespace {
 
 constexpr const char* owner_opening = "open a directory for its owner";
 
-posix::SystemError directory_refused(std::errc reason, const std::string& name) {
-    return posix::SystemError{std::make_error_code(reason), owner_opening, name};
+SystemError directory_refused(std::errc reason, const std::string& name) {
+    return SystemError{std::make_error_code(reason), owner_opening, name};
 }
 
 bool same_file(const struct stat& one, const struct stat& other) {
@@ -34,11 +34,11 @@ bool same_file(const struct stat& one, const struct stat& other) {
 
 }  // namespace
 
-posix::SystemResult<posix::UniqueFd> open_directory_with_owner_access(int parent,
-                                                                      const std::string& name) {
+SystemResult<posix::UniqueFd> open_directory_with_owner_access(int parent,
+                                                               const std::string& name) {
     struct stat before {};
     if (::fstatat(parent, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0) {
-        return posix::failed(owner_opening, name);
+        return failed(owner_opening, name);
     }
     if (!S_ISDIR(before.st_mode)) {
         return directory_refused(std::errc::not_a_directory, name);
@@ -47,16 +47,16 @@ posix::SystemResult<posix::UniqueFd> open_directory_with_owner_access(int parent
         // Swapped for a symbolic link after the check: refused, never followed.
         return errno == EOPNOTSUPP || errno == ELOOP
                    ? directory_refused(std::errc::device_or_resource_busy, name)
-                   : posix::failed(owner_opening, name);
+                   : failed(owner_opening, name);
     }
     posix::UniqueFd opened(
         ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!opened) {
-        return posix::failed(owner_opening, name);
+        return failed(owner_opening, name);
     }
     struct stat after {};
     if (::fstat(opened.get(), &after) != 0) {
-        return posix::failed(owner_opening, name);
+        return failed(owner_opening, name);
     }
     if (!same_file(before, after)) {
         return directory_refused(std::errc::device_or_resource_busy, name);

@@ -8,8 +8,6 @@
 // holds a space reads as several.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -17,37 +15,39 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/native.hpp"
+
 namespace platform {
 
 // True when the process has ended but was not yet reaped; false when it has not,
 // and absent when that cannot be learnt (also when there is no such process).
-std::optional<bool> is_zombie(pid_t pid);
+std::optional<bool> is_zombie(ProcessId pid);
 
 // True while the process is stopped by a signal (SIGSTOP and the like) or a tracer;
 // absent when that cannot be learnt (also when there is no such process).
-std::optional<bool> is_stopped(pid_t pid);
+std::optional<bool> is_stopped(ProcessId pid);
 
 // Its argument vector; absent when unknown.
-std::optional<std::vector<std::string>> command_line(pid_t pid);
+std::optional<std::vector<std::string>> command_line(ProcessId pid);
 
 // The process that is its parent now (after an adoption, the one that adopted it);
 // absent when unknown.
-std::optional<pid_t> parent_of(pid_t pid);
+std::optional<ProcessId> parent_of(ProcessId pid);
 
 // The processor time it has used so far, user and system together; absent when
 // unknown. As fine as the system tells it: a clock tick on Linux, a second where ps
 // shows no finer.
-std::optional<std::chrono::milliseconds> cpu_time(pid_t pid);
+std::optional<std::chrono::milliseconds> cpu_time(ProcessId pid);
 
 // How many times it has given up the processor of its own accord (to sleep or wait)
 // so far, unlike being preempted; absent when unknown. Where a process has several
 // threads, this may count only its first.
-std::optional<std::uint64_t> voluntary_waits(pid_t pid);
+std::optional<std::uint64_t> voluntary_waits(ProcessId pid);
 
 // A process the system shows, with the process that is its parent now.
 struct ProcessEntry {
-    pid_t pid;
-    pid_t parent;
+    ProcessId pid;
+    ProcessId parent;
 };
 
 // Every process the system shows now; absent when that cannot be learnt.
@@ -58,6 +58,6 @@ std::optional<std::vector<ProcessEntry>> all_processes();
 // left), and so are those whose environment this one may not read. Where the system
 // shows the environment only after the argument vector (ps), an argument holding
 // `text` counts too.
-std::optional<std::vector<pid_t>> processes_whose_environment_holds(std::string_view text);
+std::optional<std::vector<ProcessId>> processes_whose_environment_holds(std::string_view text);
 
 }  // namespace platform

@@ -29,7 +29,7 @@ std::optional<std::string> read_proc_entry(pid_t pid, std::string_view name) {
     if (!file) {
         return std::nullopt;
     }
-    posix::SystemResult<std::string> content = posix::read_to_end(file.get(), proc_entry_limit);
+    SystemResult<std::string> content = posix::read_to_end(file.get(), proc_entry_limit);
     if (!content) {
         return std::nullopt;
     }

@@ -102,7 +102,7 @@ std::optional<std::string> read_until_closed(int fd) {
 
 // Exclusive: other children started meanwhile must not hold the write end open, and
 // it is marked close-on-exec only after it is made.
-posix::SystemResult<Pipe> ps_output_pipe() {
+SystemResult<Pipe> ps_output_pipe() {
     std::unique_lock lock(spawn_lock());
     return open_cloexec_pipe();
 }
@@ -119,7 +119,7 @@ int spawn_shared(pid_t& child, const char* program, posix::SpawnFileActions& act
 // absent when ps cannot tell.
 std::optional<std::string> ps_output(const std::vector<std::string>& options) {
     const char* program = ps_program();
-    posix::SystemResult<Pipe> output = ps_output_pipe();
+    SystemResult<Pipe> output = ps_output_pipe();
     if (program == nullptr || !output) {
         return std::nullopt;
     }

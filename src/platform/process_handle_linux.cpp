@@ -3,6 +3,7 @@
 // process has ended. Through syscall(): the glibc 2.36 header declares pidfd_open
 // without C linkage.
 #include <poll.h>
+#include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -36,15 +37,15 @@ ProcessHandle::ProcessHandle(ProcessHandle&&) noexcept = default;
 ProcessHandle& ProcessHandle::operator=(ProcessHandle&&) noexcept = default;
 ProcessHandle::~ProcessHandle() = default;
 
-posix::SystemResult<ProcessHandle> ProcessHandle::open(pid_t pid) {
+SystemResult<ProcessHandle> ProcessHandle::open(pid_t pid) {
     if (pid < 1) {
-        return posix::SystemError{std::make_error_code(std::errc::no_such_process),
-                                  "open a handle on " + process_named(pid),
-                                  {}};
+        return SystemError{std::make_error_code(std::errc::no_such_process),
+                           "open a handle on " + process_named(pid),
+                           {}};
     }
     posix::UniqueFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
     if (!pidfd) {
-        return posix::failed("open a handle on " + process_named(pid));
+        return failed("open a handle on " + process_named(pid));
     }
     return ProcessHandle(pid, std::make_unique<Binding>(std::move(pidfd)));
 }
@@ -56,9 +57,27 @@ bool ProcessHandle::confirm(const CommandLineCheck& is_meant) {
     return seen && is_meant(*seen) && !has_ended();
 }
 
-posix::SystemResult<void> ProcessHandle::signal(int signal_number) const {
+SystemResult<void> ProcessHandle::send(Request request) const {
+    int signal_number = SIGTERM;
+    switch (request) {
+        case Request::end:
+            signal_number = SIGTERM;
+            break;
+        case Request::interrupt:
+            signal_number = SIGINT;
+            break;
+        case Request::kill:
+            signal_number = SIGKILL;
+            break;
+        case Request::suspend:
+            signal_number = SIGSTOP;
+            break;
+        case Request::resume:
+            signal_number = SIGCONT;
+            break;
+    }
     if (::syscall(SYS_pidfd_send_signal, binding_->pidfd.get(), signal_number, nullptr, 0) != 0) {
-        return posix::failed("signal " + process_named(pid_));
+        return failed("signal " + process_named(pid_));
     }
     return {};
 }

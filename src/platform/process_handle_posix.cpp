@@ -37,7 +37,7 @@ std::string process_named(pid_t pid) {
     return "process " + std::to_string(pid);
 }
 
-posix::SystemError refused(std::errc reason, std::string operation) {
+SystemError refused(std::errc reason, std::string operation) {
     return {std::make_error_code(reason), std::move(operation), {}};
 }
 
@@ -53,7 +53,7 @@ ProcessHandle::ProcessHandle(ProcessHandle&&) noexcept = default;
 ProcessHandle& ProcessHandle::operator=(ProcessHandle&&) noexcept = default;
 ProcessHandle::~ProcessHandle() = default;
 
-posix::SystemResult<ProcessHandle> ProcessHandle::open(pid_t pid) {
+SystemResult<ProcessHandle> ProcessHandle::open(pid_t pid) {
     const std::string operation = "open a handle on " + process_named(pid);
     if (pid < 1 || is_gone(pid)) {
         return refused(std::errc::no_such_process, operation);
@@ -77,7 +77,25 @@ bool ProcessHandle::confirm(const CommandLineCheck& is_meant) {
     return true;
 }
 
-posix::SystemResult<void> ProcessHandle::signal(int signal_number) const {
+SystemResult<void> ProcessHandle::send(Request request) const {
+    int signal_number = SIGTERM;
+    switch (request) {
+        case Request::end:
+            signal_number = SIGTERM;
+            break;
+        case Request::interrupt:
+            signal_number = SIGINT;
+            break;
+        case Request::kill:
+            signal_number = SIGKILL;
+            break;
+        case Request::suspend:
+            signal_number = SIGSTOP;
+            break;
+        case Request::resume:
+            signal_number = SIGCONT;
+            break;
+    }
     const std::string operation = "signal " + process_named(pid_);
     if (is_zombie(pid_) != false || command_line(pid_) != binding_->identity) {
         return refused(
@@ -85,7 +103,7 @@ posix::SystemResult<void> ProcessHandle::signal(int signal_number) const {
             operation);
     }
     if (::kill(pid_, signal_number) != 0) {
-        return posix::failed(operation);
+        return failed(operation);
     }
     return {};
 }

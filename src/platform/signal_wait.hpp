@@ -13,16 +13,16 @@
 #include <optional>
 #include <span>
 
-#include "posix/system_result.hpp"
+#include "platform/system_result.hpp"
 
 namespace platform {
 
 // Waits at most `limit` for one of `signals` and takes it; absent when none came
 // (also when the wait was cut short). Fails when the system refuses the wait.
-posix::SystemResult<std::optional<int>> take_signal(std::span<const int> signals,
-                                                    std::chrono::milliseconds limit);
+SystemResult<std::optional<int>> take_signal(std::span<const int> signals,
+                                             std::chrono::milliseconds limit);
 
 // Takes one of `signals` that is pending now, without waiting; absent when none is.
-posix::SystemResult<std::optional<int>> take_pending_signal(std::span<const int> signals);
+SystemResult<std::optional<int>> take_pending_signal(std::span<const int> signals);
 
 }  // namespace platform

@@ -20,8 +20,8 @@ sigset_t set_of(std::span<const int> signals) {
 
 }  // namespace
 
-posix::SystemResult<std::optional<int>> take_signal(std::span<const int> signals,
-                                                    std::chrono::milliseconds limit) {
+SystemResult<std::optional<int>> take_signal(std::span<const int> signals,
+                                             std::chrono::milliseconds limit) {
     const sigset_t set = set_of(signals);
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit);
     const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(limit - seconds);
@@ -35,10 +35,10 @@ posix::SystemResult<std::optional<int>> take_signal(std::span<const int> signals
     if (errno == EAGAIN || errno == EINTR) {
         return std::optional<int>();
     }
-    return posix::failed("take a signal");
+    return failed("take a signal");
 }
 
-posix::SystemResult<std::optional<int>> take_pending_signal(std::span<const int> signals) {
+SystemResult<std::optional<int>> take_pending_signal(std::span<const int> signals) {
     return take_signal(signals, std::chrono::milliseconds(0));
 }
 

@@ -18,11 +18,11 @@ constexpr std::chrono::milliseconds look_interval{10};
 
 }  // namespace
 
-posix::SystemResult<std::optional<int>> take_pending_signal(std::span<const int> signals) {
+SystemResult<std::optional<int>> take_pending_signal(std::span<const int> signals) {
     sigset_t pending;
     sigemptyset(&pending);
     if (::sigpending(&pending) != 0) {
-        return posix::failed("look for pending signals");
+        return failed("look for pending signals");
     }
     for (const int signal_number : signals) {
         if (sigismember(&pending, signal_number) != 1) {
@@ -33,19 +33,18 @@ posix::SystemResult<std::optional<int>> take_pending_signal(std::span<const int>
         sigaddset(&just_this, signal_number);
         int taken = 0;
         if (const int error = ::sigwait(&just_this, &taken); error != 0) {
-            return posix::SystemError{std::error_code(error, std::system_category()),
-                                      "take a signal", {}};
+            return SystemError{std::error_code(error, std::system_category()), "take a signal", {}};
         }
         return std::optional<int>(taken);
     }
     return std::optional<int>();
 }
 
-posix::SystemResult<std::optional<int>> take_signal(std::span<const int> signals,
-                                                    std::chrono::milliseconds limit) {
+SystemResult<std::optional<int>> take_signal(std::span<const int> signals,
+                                             std::chrono::milliseconds limit) {
     const auto deadline = Clock::now() + limit;
     for (;;) {
-        posix::SystemResult<std::optional<int>> taken = take_pending_signal(signals);
+        SystemResult<std::optional<int>> taken = take_pending_signal(signals);
         if (!taken || taken->has_value()) {
             return taken;
         }

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "posix/posix.hpp"
-#include "posix/system_result.hpp"
+#include "platform/system_result.hpp"
 
 namespace platform {
 
@@ -20,12 +20,12 @@ namespace platform {
 // action after it that reads a descriptor above standard error (a back end may
 // close them at this point of the plan). A back end may set flags on `attributes`,
 // keeping those already set, so set the attributes' flags before this call.
-posix::SystemResult<void> close_inherited_descriptors(posix::SpawnFileActions& actions,
-                                                      posix::SpawnAttributes& attributes);
+SystemResult<void> close_inherited_descriptors(posix::SpawnFileActions& actions,
+                                               posix::SpawnAttributes& attributes);
 
 // Plans that the child changes to `directory` before the program starts; a
 // directory that cannot be entered fails the spawn, not this call.
-posix::SystemResult<void> change_directory(posix::SpawnFileActions& actions,
-                                           const std::filesystem::path& directory);
+SystemResult<void> change_directory(posix::SpawnFileActions& actions,
+                                    const std::filesystem::path& directory);
 
 }  // namespace platform

@@ -9,14 +9,14 @@ namespace platform {
 
 using detail::planned;
 
-posix::SystemResult<void> close_inherited_descriptors(posix::SpawnFileActions& actions,
-                                                      posix::SpawnAttributes&) {
+SystemResult<void> close_inherited_descriptors(posix::SpawnFileActions& actions,
+                                               posix::SpawnAttributes&) {
     return planned(posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1),
                    detail::plan_closing);
 }
 
-posix::SystemResult<void> change_directory(posix::SpawnFileActions& actions,
-                                           const std::filesystem::path& directory) {
+SystemResult<void> change_directory(posix::SpawnFileActions& actions,
+                                    const std::filesystem::path& directory) {
     return planned(posix_spawn_file_actions_addchdir_np(actions.get(), directory.c_str()),
                    detail::plan_directory);
 }

@@ -11,8 +11,8 @@ namespace platform {
 
 using detail::planned;
 
-posix::SystemResult<void> close_inherited_descriptors(posix::SpawnFileActions& actions,
-                                                      posix::SpawnAttributes& attributes) {
+SystemResult<void> close_inherited_descriptors(posix::SpawnFileActions& actions,
+                                               posix::SpawnAttributes& attributes) {
     int rc = 0;
     for (int fd = STDIN_FILENO; rc == 0 && fd <= STDERR_FILENO; ++fd) {
         rc = posix_spawn_file_actions_addinherit_np(actions.get(), fd);
@@ -28,8 +28,8 @@ posix::SystemResult<void> close_inherited_descriptors(posix::SpawnFileActions& a
     return planned(rc, detail::plan_closing);
 }
 
-posix::SystemResult<void> change_directory(posix::SpawnFileActions& actions,
-                                           const std::filesystem::path& directory) {
+SystemResult<void> change_directory(posix::SpawnFileActions& actions,
+                                    const std::filesystem::path& directory) {
     return planned(posix_spawn_file_actions_addchdir_np(actions.get(), directory.c_str()),
                    detail::plan_directory);
 }

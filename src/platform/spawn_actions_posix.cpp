@@ -37,8 +37,8 @@ bool inherited_by_exec(int fd) {
 
 }  // namespace
 
-posix::SystemResult<void> close_inherited_descriptors(posix::SpawnFileActions& actions,
-                                                      posix::SpawnAttributes&) {
+platform::SystemResult<void> close_inherited_descriptors(posix::SpawnFileActions& actions,
+                                                         posix::SpawnAttributes&) {
     const int end = scanned_descriptor_limit();
     for (int fd = STDERR_FILENO + 1; fd < end; ++fd) {
         if (inherited_by_exec(fd)) {
@@ -50,8 +50,8 @@ posix::SystemResult<void> close_inherited_descriptors(posix::SpawnFileActions& a
     return {};
 }
 
-posix::SystemResult<void> change_directory(posix::SpawnFileActions& actions,
-                                           const std::filesystem::path& directory) {
+platform::SystemResult<void> change_directory(posix::SpawnFileActions& actions,
+                                              const std::filesystem::path& directory) {
     return detail::planned(posix_spawn_file_actions_addchdir_np(actions.get(), directory.c_str()),
                            detail::plan_directory);
 }

@@ -4,16 +4,15 @@
 
 #include <system_error>
 
-#include "posix/system_result.hpp"
+#include "platform/system_result.hpp"
 
 namespace platform::detail {
 
-inline posix::SystemResult<void> planned(int error_number, const char* operation) {
+inline SystemResult<void> planned(int error_number, const char* operation) {
     if (error_number == 0) {
         return {};
     }
-    return posix::SystemError{std::error_code(error_number, std::system_category()), operation,
-                              {}};
+    return SystemError{std::error_code(error_number, std::system_category()), operation, {}};
 }
 
 inline constexpr const char* plan_closing = "plan closing the inherited descriptors of a child";

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "posix/system_result.hpp"
+#include "platform/system_result.hpp"
 
 namespace platform {
 
@@ -16,7 +16,7 @@ class WakeEvent {
 public:
     // The portable back end makes its pipe close-on-exec in a second step: a caller
     // that starts programs from other threads holds off those starts around this.
-    static posix::SystemResult<WakeEvent> create();
+    static SystemResult<WakeEvent> create();
 
     WakeEvent(WakeEvent&&) noexcept;
     WakeEvent& operator=(WakeEvent&&) noexcept;

@@ -17,10 +17,10 @@ WakeEvent::WakeEvent(WakeEvent&&) noexcept = default;
 WakeEvent& WakeEvent::operator=(WakeEvent&&) noexcept = default;
 WakeEvent::~WakeEvent() = default;
 
-posix::SystemResult<WakeEvent> WakeEvent::create() {
+platform::SystemResult<WakeEvent> WakeEvent::create() {
     posix::UniqueFd counter(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!counter) {
-        return posix::failed("make a wake-up event");
+        return platform::failed("make a wake-up event");
     }
     return WakeEvent(std::make_unique<Ends>(std::move(counter)));
 }

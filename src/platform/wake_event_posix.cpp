@@ -34,13 +34,13 @@ WakeEvent::WakeEvent(WakeEvent&&) noexcept = default;
 WakeEvent& WakeEvent::operator=(WakeEvent&&) noexcept = default;
 WakeEvent::~WakeEvent() = default;
 
-posix::SystemResult<WakeEvent> WakeEvent::create() {
-    posix::SystemResult<Pipe> ends = open_cloexec_pipe();
+platform::SystemResult<WakeEvent> WakeEvent::create() {
+    platform::SystemResult<Pipe> ends = open_cloexec_pipe();
     if (!ends) {
-        return posix::SystemError{ends.error().code, "make a wake-up event", {}};
+        return platform::SystemError{ends.error().code, "make a wake-up event", {}};
     }
     if (!set_non_blocking(ends->read.get()) || !set_non_blocking(ends->write.get())) {
-        return posix::failed("make a wake-up event");
+        return platform::failed("make a wake-up event");
     }
     return WakeEvent(std::make_unique<Ends>(std::move(ends->read), std::move(ends->write)));
 }

@@ -8,7 +8,7 @@ extern char** environ;
 
 namespace posix {
 
-SystemResult<std::string> read_to_end(int fd, std::size_t limit) {
+platform::SystemResult<std::string> read_to_end(int fd, std::size_t limit) {
     std::string content;
     std::array<char, 64 * 1024> chunk{};
     while (true) {
@@ -17,14 +17,15 @@ SystemResult<std::string> read_to_end(int fd, std::size_t limit) {
             continue;
         }
         if (got < 0) {
-            return failed("read");
+            return platform::failed("read");
         }
         if (got == 0) {
             return content;
         }
         content.append(chunk.data(), static_cast<std::size_t>(got));
         if (content.size() > limit) {
-            return SystemError{std::make_error_code(std::errc::file_too_large), "read", {}};
+            return platform::SystemError{
+                std::make_error_code(std::errc::file_too_large), "read", {}};
         }
     }
 }

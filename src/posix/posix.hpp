@@ -4,8 +4,8 @@
 // throw; the spawn objects are pinned (the C library may keep pointers into them).
 // Nothing here keeps state between calls or changes this process's environment.
 // Errors: whatever can fail here, and in the tempdir and process layers above,
-// returns a SystemResult (system_result.hpp): the value, or the system's error code
-// with the operation and the path or program it concerned.
+// returns a platform::SystemResult (platform/system_result.hpp): the value, or the
+// system's error code with the operation and the path or program it concerned.
 #pragma once
 
 #include <spawn.h>
@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "posix/system_result.hpp"
+#include "platform/system_result.hpp"
 
 namespace posix {
 
@@ -99,7 +99,7 @@ private:
 
 // Everything `fd` still has to give, read to its end (a signal does not cut it short);
 // an error once more than `limit` bytes came, with `file_too_large`.
-SystemResult<std::string> read_to_end(int fd, std::size_t limit);
+platform::SystemResult<std::string> read_to_end(int fd, std::size_t limit);
 
 // Variables to add to an environment, or to replace in it; nothing is removed.
 using EnvOverrides = std::vector<std::pair<std::string, std::string>>;

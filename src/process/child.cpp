@@ -64,7 +64,7 @@ int above_standard_streams(int fd) {
 }
 
 int open_pipe(Pipe& pipe) {
-    posix::SystemResult<platform::Pipe> ends = platform::open_cloexec_pipe();
+    platform::SystemResult<platform::Pipe> ends = platform::open_cloexec_pipe();
     if (!ends) {
         return ends.error().code.value();
     }
@@ -95,7 +95,7 @@ int open_pipes(ChildPipes& pipes, bool input_kept_open) {
     return rc;
 }
 
-int error_number(const posix::SystemResult<void>& result) {
+int error_number(const platform::SystemResult<void>& result) {
     return result ? 0 : result.error().code.value();
 }
 
@@ -161,17 +161,17 @@ int spawn_process(pid_t& pid, const Command& command, const ChildPipes& pipes) {
 }
 
 // Exclusive: a back end may need a moment before its descriptors are close-on-exec.
-posix::SystemResult<platform::ChildExit> watch_exit(pid_t pid) {
+platform::SystemResult<platform::ChildExit> watch_exit(pid_t pid) {
     std::unique_lock lock(platform::spawn_lock());
     return platform::ChildExit::watch(pid);
 }
 
 }  // namespace
 
-posix::SystemResult<Child> Child::spawn(const Command& command) {
+platform::SystemResult<Child> Child::spawn(const Command& command) {
     const auto refused = [&command](int error_number, std::string operation) {
-        return posix::SystemError{std::error_code(error_number, std::system_category()),
-                                  std::move(operation), command.program};
+        return platform::SystemError{std::error_code(error_number, std::system_category()),
+                                     std::move(operation), command.program};
     };
     if (!valid_command(command)) {
         return refused(EINVAL, "start");
@@ -186,7 +186,7 @@ posix::SystemResult<Child> Child::spawn(const Command& command) {
     }
     Child child(pid, std::move(pipes.input.write), std::move(pipes.output.read),
                 std::move(pipes.error.read));
-    posix::SystemResult<platform::ChildExit> exit = watch_exit(pid);
+    platform::SystemResult<platform::ChildExit> exit = watch_exit(pid);
     if (!exit) {
         return exit.error();
     }

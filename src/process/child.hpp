@@ -19,7 +19,7 @@ namespace process::detail {
 
 class Child {
 public:
-    static posix::SystemResult<Child> spawn(const Command& command);
+    static platform::SystemResult<Child> spawn(const Command& command);
 
     Child(Child&& other) noexcept;
     Child& operator=(Child&&) = delete;

@@ -31,7 +31,8 @@ std::error_code write_copy(int from, mode_t permissions, std::string& temporary)
         return last_error();
     }
     std::error_code ec;
-    if (posix::SystemResult<void> copied = platform::copy_file_contents(from, to.get()); !copied) {
+    if (platform::SystemResult<void> copied = platform::copy_file_contents(from, to.get());
+        !copied) {
         ec = copied.error().code;
     }
     if (!ec && fchmod(to.get(), permissions) != 0) {
@@ -45,15 +46,15 @@ std::error_code write_copy(int from, mode_t permissions, std::string& temporary)
 
 }  // namespace
 
-posix::SystemResult<void> copy_executable(const std::filesystem::path& from,
-                                          const std::filesystem::path& to) {
+platform::SystemResult<void> copy_executable(const std::filesystem::path& from,
+                                             const std::filesystem::path& to) {
     posix::UniqueFd source(open(from.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
     if (!source || fstat(source.get(), &info) != 0) {
-        return posix::failed("read", from);
+        return platform::failed("read", from);
     }
     if (S_ISDIR(info.st_mode)) {
-        return posix::SystemError{std::make_error_code(std::errc::is_a_directory), "copy", from};
+        return platform::SystemError{std::make_error_code(std::errc::is_a_directory), "copy", from};
     }
     std::filesystem::path pattern = to.parent_path() / ("." + to.filename().string() + ".XXXXXX");
     std::string temporary = pattern.string();
@@ -67,7 +68,7 @@ posix::SystemResult<void> copy_executable(const std::filesystem::path& from,
     if (!temporary.empty()) {
         unlink(temporary.c_str());
     }
-    return posix::SystemError{ec, "write the copy", to};
+    return platform::SystemError{ec, "write the copy", to};
 }
 
 }  // namespace process

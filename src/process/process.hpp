@@ -10,7 +10,7 @@
 // its first and last bytes (see kept_bytes_per_stream); the rest is read, counted
 // and dropped, so the child never blocks on a full pipe, up to the command's output
 // limit: a child that writes more to either stream has its group killed at once.
-// Errors: every call that can fail returns a posix::SystemResult naming what was
+// Errors: every call that can fail returns a platform::SystemResult naming what was
 // attempted and the program or file concerned; a child that ran is never an error,
 // whatever its exit code.
 #pragma once

@@ -32,12 +32,13 @@ public:
     }
 };
 
-posix::SystemError interrupted(const Command& command) {
+platform::SystemError interrupted(const Command& command) {
     static const StopCategory category;
     return {std::error_code(ECANCELED, category), {}, command.program};
 }
 
-posix::SystemError system_error(int error_number, std::string operation, const Command& command) {
+platform::SystemError system_error(int error_number, std::string operation,
+                                   const Command& command) {
     return {std::error_code(error_number, std::system_category()), std::move(operation),
             command.program};
 }
@@ -62,7 +63,7 @@ public:
           on_stop_(stop, Raise{event_ && *event_ ? &event_->value() : nullptr}) {}
 
     // Why the event could not be made, when it could not.
-    const posix::SystemError* failure() const {
+    const platform::SystemError* failure() const {
         return event_ && !*event_ ? &event_->error() : nullptr;
     }
 
@@ -80,12 +81,12 @@ private:
     };
 
     // Exclusive: a back end may need a moment before its descriptors are close-on-exec.
-    static std::optional<posix::SystemResult<platform::WakeEvent>> made() {
+    static std::optional<platform::SystemResult<platform::WakeEvent>> made() {
         std::unique_lock lock(platform::spawn_lock());
         return platform::WakeEvent::create();
     }
 
-    std::optional<posix::SystemResult<platform::WakeEvent>> event_;
+    std::optional<platform::SystemResult<platform::WakeEvent>> event_;
     std::stop_callback<Raise> on_stop_;
 };
 
@@ -120,18 +121,18 @@ Command& Command::unset_env(std::string name) {
     return *this;
 }
 
-posix::SystemResult<RunResult> run(const Command& command, std::stop_token stop,
-                                   GroupRegistry* registry) {
+platform::SystemResult<RunResult> run(const Command& command, std::stop_token stop,
+                                      GroupRegistry* registry) {
     if (stop.stop_requested()) {
         return interrupted(command);
     }
     const StopEvent stop_event(stop);
-    if (const posix::SystemError* failure = stop_event.failure()) {
+    if (const platform::SystemError* failure = stop_event.failure()) {
         return system_error(failure->code.value(), "watch for a stop request while running",
                             command);
     }
     const auto start = std::chrono::steady_clock::now();
-    posix::SystemResult<detail::Child> started = detail::Child::spawn(command);
+    platform::SystemResult<detail::Child> started = detail::Child::spawn(command);
     if (!started) {
         return started.error();
     }

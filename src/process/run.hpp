@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "posix/system_result.hpp"
+#include "platform/system_result.hpp"
 #include "process/process_group.hpp"
 
 namespace process {
@@ -79,7 +79,7 @@ struct RunResult {
 // interrupted"; a stop requested before the start refuses to start. Any other error
 // is the system's, naming the program. `registry`, when given, is told of the
 // child's group from its start to its end.
-posix::SystemResult<RunResult> run(const Command& command, std::stop_token stop = {},
-                                   GroupRegistry* registry = nullptr);
+platform::SystemResult<RunResult> run(const Command& command, std::stop_token stop = {},
+                                      GroupRegistry* registry = nullptr);
 
 }  // namespace process

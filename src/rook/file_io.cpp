@@ -107,7 +107,7 @@ std::optional<std::string> read_file(const fs::path& path, std::size_t max_size,
     if (!file || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return std::nullopt;
     }
-    posix::SystemResult<std::string> content = posix::read_to_end(file.get(), max_size);
+    platform::SystemResult<std::string> content = posix::read_to_end(file.get(), max_size);
     if (!content) {
         return std::nullopt;
     }

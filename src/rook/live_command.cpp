@@ -79,7 +79,7 @@ int start_agent(const fs::path& rookery, const LiveStartRequest& request,
     }
     const pid_t pid = wrapper.value();
     // Our own unreaped child until we exit, so its pid cannot be reused before this.
-    posix::SystemResult<ProcessHandle> process = ProcessHandle::open(pid);
+    platform::SystemResult<ProcessHandle> process = ProcessHandle::open(pid);
     if (!process || !await_wrapper_identity(*process, request.id, std::chrono::seconds(10))) {
         // A handle that cannot confirm the loop may refuse to signal it; being our
         // child, it is still this process.

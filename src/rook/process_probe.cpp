@@ -9,15 +9,15 @@
 
 namespace rook {
 
-std::optional<pid_t> as_process_id(std::int64_t value) {
-    if (value < 1 || value > std::numeric_limits<pid_t>::max()) {
+std::optional<platform::ProcessId> as_process_id(std::int64_t value) {
+    if (value < 1 || value > std::numeric_limits<platform::ProcessId>::max()) {
         return std::nullopt;
     }
-    return static_cast<pid_t>(value);
+    return static_cast<platform::ProcessId>(value);
 }
 
 // A process whose state cannot be learnt counts as running: it answered the signal.
-bool is_running(pid_t pid) {
+bool is_running(platform::ProcessId pid) {
     if (pid < 1) {
         return false;
     }
@@ -25,7 +25,7 @@ bool is_running(pid_t pid) {
     return exists && !platform::is_zombie(pid).value_or(false);
 }
 
-std::vector<std::string> command_line_of(pid_t pid) {
+std::vector<std::string> command_line_of(platform::ProcessId pid) {
     return platform::command_line(pid).value_or(std::vector<std::string>{});
 }
 

@@ -1,7 +1,6 @@
 #include "rook/psyche_wrapper.hpp"
 
 #include <poll.h>
-#include <signal.h>
 
 #include <system_error>
 #include <thread>
@@ -67,7 +66,7 @@ std::optional<ProcessHandle> running_wrapper_of(const std::filesystem::path& roo
     if (!info || !info.value().wrapper_pid) {
         return std::nullopt;
     }
-    posix::SystemResult<ProcessHandle> process = ProcessHandle::open(*info.value().wrapper_pid);
+    platform::SystemResult<ProcessHandle> process = ProcessHandle::open(*info.value().wrapper_pid);
     if (!process || process->has_ended() ||
         !is_wrapper_command_line(command_line_of(process->pid()), id)) {
         return std::nullopt;
@@ -92,12 +91,12 @@ bool await_wrapper_identity(ProcessHandle& process, std::string_view id,
 }
 
 bool end_process(const ProcessHandle& process, EndLimits limits) {
-    // A refused signal shows in the wait that follows it.
-    (void)process.signal(SIGTERM);
+    // A refused request shows in the wait that follows it.
+    (void)process.ask_to_end();
     if (process.ended_within(limits.after_term)) {
         return true;
     }
-    (void)process.signal(SIGKILL);
+    (void)process.kill();
     return process.ended_within(limits.after_kill);
 }
 

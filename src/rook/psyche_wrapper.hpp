@@ -61,8 +61,8 @@ struct EndLimits {
     std::chrono::milliseconds after_kill{2000};
 };
 
-// SIGTERM, wait up to `after_term`, then SIGKILL and wait up to `after_kill`. True
-// once the process is gone.
+// Asks it to end, waits up to `after_term`, then kills it and waits up to
+// `after_kill`. True once the process is gone.
 bool end_process(const ProcessHandle& process, EndLimits limits = {});
 
 }  // namespace rook

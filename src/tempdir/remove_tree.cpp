@@ -84,7 +84,8 @@ int open_directory(int parent, const char* name) {
     if (fd >= 0 || errno != EACCES) {
         return fd;
     }
-    posix::SystemResult<UniqueFd> opened = platform::open_directory_with_owner_access(parent, name);
+    platform::SystemResult<UniqueFd> opened =
+        platform::open_directory_with_owner_access(parent, name);
     if (!opened) {
         errno = opened.error().code.value();
         return -1;
@@ -281,9 +282,9 @@ std::error_code remove_tree_code(const std::filesystem::path& root) {
 
 }  // namespace
 
-posix::SystemResult<void> remove_tree(const std::filesystem::path& root) {
+platform::SystemResult<void> remove_tree(const std::filesystem::path& root) {
     if (std::error_code ec = remove_tree_code(root)) {
-        return posix::SystemError{ec, "remove", root};
+        return platform::SystemError{ec, "remove", root};
     }
     return {};
 }

@@ -3,12 +3,12 @@
 
 #include <filesystem>
 
-#include "posix/system_result.hpp"
+#include "platform/system_result.hpp"
 
 namespace tempdir {
 
 // Removes `root` and everything below it without following symbolic links; a
 // missing `root` is no error. The error is the first that kept something in place.
-posix::SystemResult<void> remove_tree(const std::filesystem::path& root);
+platform::SystemResult<void> remove_tree(const std::filesystem::path& root);
 
 }  // namespace tempdir

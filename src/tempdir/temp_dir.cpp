@@ -17,26 +17,26 @@ std::filesystem::path system_temp_base() {
 
 }  // namespace
 
-posix::SystemResult<TempDir> TempDir::create(std::string_view prefix) {
+platform::SystemResult<TempDir> TempDir::create(std::string_view prefix) {
     return create_in(system_temp_base(), prefix);
 }
 
-posix::SystemResult<TempDir> TempDir::create_in(const std::filesystem::path& base,
-                                                std::string_view prefix) {
+platform::SystemResult<TempDir> TempDir::create_in(const std::filesystem::path& base,
+                                                   std::string_view prefix) {
     const std::string operation = "create a temporary directory in";
     if (prefix.find('/') != std::string_view::npos) {
-        return posix::SystemError{std::make_error_code(std::errc::invalid_argument), operation,
-                                  base};
+        return platform::SystemError{std::make_error_code(std::errc::invalid_argument), operation,
+                                     base};
     }
     std::error_code ec;
     // The owner must stay valid whatever the working directory is when it is released.
     std::filesystem::path absolute_base = std::filesystem::absolute(base, ec);
     if (ec) {
-        return posix::SystemError{ec, operation, base};
+        return platform::SystemError{ec, operation, base};
     }
     std::string pattern = (absolute_base / (std::string(prefix) + "XXXXXX")).string();
     if (mkdtemp(pattern.data()) == nullptr) {
-        return posix::failed(operation, base);
+        return platform::failed(operation, base);
     }
     return TempDir(std::filesystem::path(std::move(pattern)));
 }
@@ -79,11 +79,11 @@ std::filesystem::path TempDir::release() {
     return std::exchange(path_, {});
 }
 
-posix::SystemResult<void> TempDir::remove() {
+platform::SystemResult<void> TempDir::remove() {
     if (path_.empty()) {
         return {};
     }
-    posix::SystemResult<void> removed = remove_tree(path_);
+    platform::SystemResult<void> removed = remove_tree(path_);
     path_.clear();
     return removed;
 }

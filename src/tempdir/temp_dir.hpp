@@ -3,7 +3,7 @@
 // contents when the owner is released, unless a release hook takes it over. Removal
 // never follows a symbolic link out of the tree and copes with entries left without
 // write permission.
-// Errors: creating and removing give a posix::SystemResult, whose error names the
+// Errors: creating and removing give a platform::SystemResult, whose error names the
 // operation and the directory (the base for a creation, the tree for a removal).
 #pragma once
 
@@ -11,7 +11,7 @@
 #include <functional>
 #include <string_view>
 
-#include "posix/system_result.hpp"
+#include "platform/system_result.hpp"
 #include "tempdir/remove_tree.hpp"
 
 namespace tempdir {
@@ -20,12 +20,12 @@ class TempDir {
 public:
     // A new directory named `prefix` followed by a unique suffix; the error of
     // mkdtemp when it cannot be made.
-    static posix::SystemResult<TempDir> create(std::string_view prefix = "rook-");
+    static platform::SystemResult<TempDir> create(std::string_view prefix = "rook-");
 
     // The same, inside `base` instead of the system's temporary location. A prefix
     // holding a '/' is refused with EINVAL.
-    static posix::SystemResult<TempDir> create_in(const std::filesystem::path& base,
-                                                  std::string_view prefix = "rook-");
+    static platform::SystemResult<TempDir> create_in(const std::filesystem::path& base,
+                                                     std::string_view prefix = "rook-");
 
     TempDir(TempDir&& other) noexcept;
     TempDir& operator=(TempDir&& other) noexcept;
@@ -36,7 +36,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
     // Removes the tree now and reports what went wrong; the owner is then empty.
-    posix::SystemResult<void> remove();
+    platform::SystemResult<void> remove();
 
     // Gives the tree up without removing it: its path, which the caller now owns; the
     // owner is then empty.

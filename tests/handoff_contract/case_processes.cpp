@@ -1,6 +1,5 @@
 #include "handoff_contract/case_processes.hpp"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,17 +13,17 @@ namespace handoff_contract {
 
 namespace fs = std::filesystem;
 
-std::vector<pid_t> descendants_of(pid_t root) {
+std::vector<platform::ProcessId> descendants_of(platform::ProcessId root) {
     const std::optional<std::vector<platform::ProcessEntry>> table = platform::all_processes();
     if (!table) {
         return {};
     }
-    std::vector<pid_t> found;
-    std::vector<pid_t> parents{root};
+    std::vector<platform::ProcessId> found;
+    std::vector<platform::ProcessId> parents{root};
     while (!parents.empty()) {
-        std::vector<pid_t> children;
+        std::vector<platform::ProcessId> children;
         for (const platform::ProcessEntry& process : *table) {
-            for (const pid_t parent : parents) {
+            for (const platform::ProcessId parent : parents) {
                 if (process.parent == parent && process.pid != root) {
                     children.push_back(process.pid);
                 }
@@ -36,15 +35,15 @@ std::vector<pid_t> descendants_of(pid_t root) {
     return found;
 }
 
-std::vector<pid_t> processes_naming(const fs::path& sandbox) {
+std::vector<platform::ProcessId> processes_naming(const fs::path& sandbox) {
     return platform::processes_whose_environment_holds(sandbox.string())
-        .value_or(std::vector<pid_t>{});
+        .value_or(std::vector<platform::ProcessId>{});
 }
 
 namespace {
 
-bool names_sandbox(pid_t pid, const fs::path& sandbox) {
-    for (const pid_t holder : processes_naming(sandbox)) {
+bool names_sandbox(platform::ProcessId pid, const fs::path& sandbox) {
+    for (const platform::ProcessId holder : processes_naming(sandbox)) {
         if (holder == pid) {
             return true;
         }
@@ -63,13 +62,13 @@ bool any_command_line(const std::vector<std::string>&) {
 // leave a question unanswered for a while: only a process seen gone has ended.
 constexpr std::chrono::seconds unanswered_bound{10};
 
-CaseProcess started_child(pid_t pid, const fs::path& sandbox, std::string_view what,
+CaseProcess started_child(platform::ProcessId pid, const fs::path& sandbox, std::string_view what,
                           std::string_view ended) {
     std::optional<platform::ProcessHandle> handle;
     bool gone = false;
     support::eventually(
         [&] {
-            posix::SystemResult<platform::ProcessHandle> opened =
+            platform::SystemResult<platform::ProcessHandle> opened =
                 platform::ProcessHandle::open(pid);
             gone = !opened && opened.error().code == std::errc::no_such_process;
             if (opened && opened->confirm(any_command_line)) {
@@ -91,8 +90,8 @@ CaseProcess started_child(pid_t pid, const fs::path& sandbox, std::string_view w
 
 std::vector<platform::ProcessHandle> open_processes_naming(const fs::path& sandbox) {
     std::vector<platform::ProcessHandle> opened;
-    for (const pid_t pid : processes_naming(sandbox)) {
-        if (posix::SystemResult<platform::ProcessHandle> handle =
+    for (const platform::ProcessId pid : processes_naming(sandbox)) {
+        if (platform::SystemResult<platform::ProcessHandle> handle =
                 platform::ProcessHandle::open(pid);
             handle && handle->confirm(any_command_line)) {
             opened.push_back(std::move(handle).value());
@@ -100,7 +99,7 @@ std::vector<platform::ProcessHandle> open_processes_naming(const fs::path& sandb
     }
     // Opened after they were found: each must still name the sandbox, or its pid went
     // to another process in between.
-    const std::vector<pid_t> still_naming = processes_naming(sandbox);
+    const std::vector<platform::ProcessId> still_naming = processes_naming(sandbox);
     std::erase_if(opened, [&still_naming](const platform::ProcessHandle& handle) {
         return std::find(still_naming.begin(), still_naming.end(), handle.pid()) ==
                still_naming.end();
@@ -110,7 +109,7 @@ std::vector<platform::ProcessHandle> open_processes_naming(const fs::path& sandb
 
 SandboxReaper::~SandboxReaper() {
     for (const platform::ProcessHandle& process : open_processes_naming(sandbox_)) {
-        (void)process.signal(SIGKILL);
+        (void)process.kill();
         (void)process.ended_within(std::chrono::seconds(2));
     }
 }

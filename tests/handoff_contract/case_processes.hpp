@@ -6,8 +6,6 @@
 // that execs the real program, shows another one than a direct start would.
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,10 +17,10 @@
 namespace handoff_contract {
 
 // The processes below `root` now (not `root` itself), each before its own children.
-std::vector<pid_t> descendants_of(pid_t root);
+std::vector<platform::ProcessId> descendants_of(platform::ProcessId root);
 
 // The running processes (no unreaped ones) whose environment names `sandbox`.
-std::vector<pid_t> processes_naming(const std::filesystem::path& sandbox);
+std::vector<platform::ProcessId> processes_naming(const std::filesystem::path& sandbox);
 
 // A process of the case on a handle bound to it, or why there is none.
 struct CaseProcess {
@@ -35,14 +33,14 @@ struct CaseProcess {
 // and naming `sandbox` in its environment. The problem is `ended` when it ended
 // first; when the process holding the pid is not among the case's, it says so of
 // `what`.
-CaseProcess started_child(pid_t pid, const std::filesystem::path& sandbox, std::string_view what,
-                          std::string_view ended);
+CaseProcess started_child(platform::ProcessId pid, const std::filesystem::path& sandbox,
+                          std::string_view what, std::string_view ended);
 
 // Handles on the running processes that name `sandbox`, opened now; those that end
 // meanwhile are left out.
 std::vector<platform::ProcessHandle> open_processes_naming(const std::filesystem::path& sandbox);
 
-// Ends with SIGKILL whatever still runs naming `sandbox`, so that nothing a case
+// Kills whatever still runs naming `sandbox`, so that nothing a case
 // started outlives it, whatever the program under test left behind. Declare it after
 // the sandbox home and before any guard that stops an agent, so that it runs last,
 // while the home is still there.

@@ -8,7 +8,6 @@
 // what they show as their arguments and what the record calls them is the program's
 // affair. Every live agent a case starts is stopped on every way out, and whatever
 // still runs in its sandbox is ended, before its sandbox home goes.
-#include <signal.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -194,7 +193,7 @@ void judge_stop(const StopRow& row) {
     write_file(perch / "inbox" / "queued.msg", "for the agent's next start");
     if (row.loop_died) {
         for (const platform::ProcessHandle& process : running) {
-            (void)process.signal(SIGKILL);
+            (void)process.kill();
         }
         if (const platform::ProcessHandle* alive =
                 still_running(running, std::chrono::seconds(5))) {

@@ -19,7 +19,7 @@ struct Reading {
     std::optional<std::uint64_t> waits;
 };
 
-Reading read_now(pid_t pid) {
+Reading read_now(platform::ProcessId pid) {
     return {platform::cpu_time(pid), platform::voluntary_waits(pid)};
 }
 
@@ -76,8 +76,8 @@ std::string why_not_sleeping(const std::vector<Watched>& watched, std::chrono::m
     return {};
 }
 
-std::string why_not_sleeping(pid_t pid, const std::string& what, std::chrono::milliseconds span,
-                             const std::stop_token& stop,
+std::string why_not_sleeping(platform::ProcessId pid, const std::string& what,
+                             std::chrono::milliseconds span, const std::stop_token& stop,
                              const std::function<bool()>& still_itself) {
     return why_not_sleeping({Watched{pid, what, still_itself}}, span, stop);
 }

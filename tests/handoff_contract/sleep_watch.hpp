@@ -6,20 +6,20 @@
 // while in a single wait uses next to nothing and sleeps too.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <functional>
 #include <stop_token>
 #include <string>
 #include <vector>
 
+#include "platform/native.hpp"
+
 namespace handoff_contract {
 
 // One process to watch: `what` names it in the verdict, and `still_itself` tells at
 // the end whether it is still the process meant.
 struct Watched {
-    pid_t pid;
+    platform::ProcessId pid;
     std::string what;
     std::function<bool()> still_itself;
 };
@@ -31,8 +31,8 @@ std::string why_not_sleeping(const std::vector<Watched>& watched, std::chrono::m
                              const std::stop_token& stop);
 
 // The same for one process.
-std::string why_not_sleeping(pid_t pid, const std::string& what, std::chrono::milliseconds span,
-                             const std::stop_token& stop,
+std::string why_not_sleeping(platform::ProcessId pid, const std::string& what,
+                             std::chrono::milliseconds span, const std::stop_token& stop,
                              const std::function<bool()>& still_itself);
 
 }  // namespace handoff_contract

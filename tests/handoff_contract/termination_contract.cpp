@@ -9,8 +9,6 @@
 // listens on in the inbox made again. A poll stopped while more happened in its
 // inbox than a directory watch holds still delivers what arrived meanwhile.
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/types.h>
 
 #include <algorithm>
 #include <array>
@@ -18,6 +16,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <optional>
 #include <stop_token>
@@ -58,18 +57,24 @@ constexpr std::string_view interrupted_id = "interrupted-poll";
 constexpr std::string_view distant_pulse = "600";
 constexpr std::chrono::seconds interruption_limit{20};
 
+// How a row tells the process to end; `signal_name`, which its messages use, is what
+// that request is on POSIX systems.
+using EndRequest = platform::SystemResult<void> (platform::ProcessHandle::*)() const;
+
 struct Interruption {
     std::string_view what;
-    int signal;
+    EndRequest request;
     std::string_view signal_name;
     bool relayed;
 };
 
 constexpr std::array<Interruption, 4> interruptions{{
-    {"a listening poll", SIGTERM, "SIGTERM", false},
-    {"a listening poll", SIGINT, "SIGINT", false},
-    {"a chain root relaying its poll to a newer rook.exe", SIGTERM, "SIGTERM", true},
-    {"a chain root relaying its poll to a newer rook.exe", SIGINT, "SIGINT", true},
+    {"a listening poll", &platform::ProcessHandle::ask_to_end, "SIGTERM", false},
+    {"a listening poll", &platform::ProcessHandle::interrupt, "SIGINT", false},
+    {"a chain root relaying its poll to a newer rook.exe", &platform::ProcessHandle::ask_to_end,
+     "SIGTERM", true},
+    {"a chain root relaying its poll to a newer rook.exe", &platform::ProcessHandle::interrupt,
+     "SIGINT", true},
 }};
 
 // The process the run started, once a listener has claimed the perch; or why there is
@@ -90,13 +95,13 @@ CaseProcess started_poll_once_claimed(const std::stop_token& stop, const GroupWi
 // Why the started process was not sent the signal once a listener claimed the perch;
 // empty when it was.
 std::string signal_when_claimed(const std::stop_token& stop, const GroupWitness& witness,
-                                const fs::path& home, int signal) {
+                                const fs::path& home, EndRequest request) {
     CaseProcess started = started_poll_once_claimed(
         stop, witness, home, "the started poll ended before it could be signalled");
     if (!started.handle) {
         return started.problem;
     }
-    if (const posix::SystemResult<void> sent = started.handle->signal(signal); !sent) {
+    if (const platform::SystemResult<void> sent = std::invoke(request, *started.handle); !sent) {
         return "cannot signal the started poll: " + sent.error().message();
     }
     return {};
@@ -132,8 +137,8 @@ void judge_interruption(const Interruption& row, const WitnessedContext& witness
     }
     // Signalled from a thread of its own once a listener has claimed the perch.
     SideTask interrupter([&witness = *witnessed.witness, home = home.path(),
-                          signal = row.signal](const std::stop_token& stop) {
-        return signal_when_claimed(stop, witness, home, signal);
+                          request = row.request](const std::stop_token& stop) {
+        return signal_when_claimed(stop, witness, home, request);
     });
     const process::RunResult run = run_child(interruptible_poll(home.path(), row.relayed),
                                              "failed to run rook poll", witnessed.context);
@@ -163,11 +168,11 @@ std::string watch_then_end_it(const std::stop_token& stop, const GroupWitness& w
         return claimed.problem;
     }
     platform::ProcessHandle& started = *claimed.handle;
-    const pid_t root = started.pid();
+    const platform::ProcessId root = started.pid();
     const std::string what = std::string(who) + " (pid " + std::to_string(root) + ")";
     std::string problem =
         why_not_sleeping(root, what, watched_for, stop, [&] { return !started.has_ended(); });
-    (void)started.signal(SIGTERM);
+    (void)started.ask_to_end();
     return problem;
 }
 
@@ -208,7 +213,7 @@ std::string remove_inbox_then_watch(const std::stop_token& stop, const GroupWitn
         return claimed.problem;
     }
     platform::ProcessHandle& started = *claimed.handle;
-    const pid_t poll = started.pid();
+    const platform::ProcessId poll = started.pid();
     std::error_code error;
     fs::remove_all(perch / "inbox", error);
     if (error) {
@@ -223,11 +228,11 @@ std::string remove_inbox_then_watch(const std::stop_token& stop, const GroupWitn
     kept_listening = true;
     fs::create_directories(perch / "inbox", error);
     if (!(std::ofstream(perch / "inbox" / "after.msg") << rebuilt_inbox_body)) {
-        (void)started.signal(SIGTERM);
+        (void)started.ask_to_end();
         return "cannot put a message into the inbox made again";
     }
     support::eventually([&] { return stop.stop_requested() || started.has_ended(); }, watched_for);
-    (void)started.signal(SIGTERM);
+    (void)started.ask_to_end();
     return problem;
 }
 
@@ -296,7 +301,7 @@ public:
     explicit StoppedProcess(const platform::ProcessHandle& process) : process_(process) {}
     StoppedProcess(const StoppedProcess&) = delete;
     StoppedProcess& operator=(const StoppedProcess&) = delete;
-    ~StoppedProcess() { (void)process_.signal(SIGCONT); }
+    ~StoppedProcess() { (void)process_.resume(); }
 
 private:
     const platform::ProcessHandle& process_;
@@ -313,13 +318,13 @@ std::string stop_through_a_burst(const std::stop_token& stop, const GroupWitness
     if (!claimed.handle) {
         return claimed.problem;
     }
-    if (const posix::SystemResult<void> sent = claimed.handle->signal(SIGSTOP); !sent) {
+    if (const platform::SystemResult<void> sent = claimed.handle->suspend(); !sent) {
         return "cannot stop the poll: " + sent.error().message();
     }
     const StoppedProcess stopped(*claimed.handle);
     // A signal is sent at once but taken when the process next runs: until then it
     // could still read what its watch holds.
-    const pid_t poll = claimed.handle->pid();
+    const platform::ProcessId poll = claimed.handle->pid();
     if (!support::eventually(
             [&] { return stop.stop_requested() || platform::is_stopped(poll) == true; })) {
         return "the poll (pid " + std::to_string(poll) + ") did not stop when sent SIGSTOP";
@@ -418,8 +423,8 @@ std::string end_chain_root(const std::stop_token& stop, const GroupWitness& witn
     // Found before the signal: once the chain root is gone, its children are no longer
     // below it.
     std::vector<platform::ProcessHandle> started;
-    for (const pid_t pid : descendants_of(root.handle->pid())) {
-        if (posix::SystemResult<platform::ProcessHandle> opened =
+    for (const platform::ProcessId pid : descendants_of(root.handle->pid())) {
+        if (platform::SystemResult<platform::ProcessHandle> opened =
                 platform::ProcessHandle::open(pid)) {
             started.push_back(std::move(opened).value());
         }
@@ -435,7 +440,7 @@ std::string end_chain_root(const std::stop_token& stop, const GroupWitness& witn
                             deadline - std::chrono::steady_clock::now()),
                         std::chrono::milliseconds(0));
     };
-    if (const posix::SystemResult<void> sent = root.handle->signal(row.signal); !sent) {
+    if (const platform::SystemResult<void> sent = std::invoke(row.request, *root.handle); !sent) {
         return "cannot signal the chain root: " + sent.error().message();
     }
     const std::string bound = std::to_string(leave_nothing_bound.count()) + " s after ";
@@ -453,7 +458,8 @@ std::string end_chain_root(const std::stop_token& stop, const GroupWitness& witn
                    after;
         }
     }
-    if (const std::vector<pid_t> left_running = processes_naming(home); !left_running.empty()) {
+    if (const std::vector<platform::ProcessId> left_running = processes_naming(home);
+        !left_running.empty()) {
         return "pid " + std::to_string(left_running.front()) + ", a process of the sandbox," +
                after;
     }

@@ -117,7 +117,8 @@ Result<fs::path> stage_copy(const fs::path& program, const fs::path& install_dir
         return Failure{"the program under test has no file name: " + text::debug(program), {}};
     }
     fs::path copy = install_dir / program.filename();
-    if (const posix::SystemResult<void> copied = process::copy_executable(program, copy); !copied) {
+    if (const platform::SystemResult<void> copied = process::copy_executable(program, copy);
+        !copied) {
         return Failure{"failed to copy test binary", copied.error().code};
     }
     return copy;

@@ -40,11 +40,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(PlatformFailure, IsWordedWithTheObjectQuotedAndTheBareReason) {
-    const posix::SystemError error{std::make_error_code(std::errc::no_such_file_or_directory),
-                                   "create a temporary directory in", "/no/tmp"};
+    const platform::SystemError error{std::make_error_code(std::errc::no_such_file_or_directory),
+                                      "create a temporary directory in", "/no/tmp"};
     EXPECT_EQ(harness::run_broken("cannot", error).message,
               "cannot create a temporary directory in \"/no/tmp\": No such file or directory");
-    const posix::SystemError without_object{
+    const platform::SystemError without_object{
         std::make_error_code(std::errc::resource_unavailable_try_again), "start the watcher", {}};
     EXPECT_EQ(harness::run_broken("cannot", without_object),
               harness::run_broken("cannot start the watcher: Resource temporarily unavailable"));

@@ -3,31 +3,24 @@
 #include <csignal>
 #include <sstream>
 #include <string>
-#include <variant>
 
 #include <nlohmann/json.hpp>
 
-#include "handoff_integration/case_registry.hpp"
 #include "harness/human_reporter.hpp"
 #include "harness/json_reporter.hpp"
 #include "harness/junit_reporter.hpp"
-#include "harness/report_file.hpp"
 #include "harness/reporter.hpp"
+#include "reported_cases.hpp"
 #include "support/support.hpp"
-#include "tempdir/temp_dir.hpp"
-
-using handoff_integration::describe_case;
 
 namespace {
 
 using harness::CaseResult;
 using harness::CaseStatus;
-
-constexpr harness::TestDescriptor slow = describe_case("slow_case");
-
-CaseResult passed(const harness::TestDescriptor& test) {
-    return CaseResult{&test, CaseStatus::passed, std::nullopt, std::nullopt, {}, {}, {}};
-}
+using reported::crashing;
+using reported::failed_with;
+using reported::passed;
+using reported::slow;
 
 TEST(LongRunNotice, NamesTheCaseOnALineOfItsOwn) {
     std::ostringstream pretty;
@@ -66,8 +59,8 @@ namespace {
 
 using harness::ChildRunRecord;
 
-constexpr harness::TestDescriptor crashing = describe_case("crashing_case");
-
+// A run cut off at its time limit is given SIGTERM, which Windows' C library names too:
+// a report goes by hit_time_limit, whichever signal the runner sent.
 ChildRunRecord run_of(std::optional<int> exit_code, std::optional<int> signal, bool hit_limit) {
     ChildRunRecord record;
     record.program = "/opt/rook/rook.exe";
@@ -80,19 +73,6 @@ ChildRunRecord run_of(std::optional<int> exit_code, std::optional<int> signal, b
     record.hit_time_limit = hit_limit;
     record.standard_error = harness::tail_of("panicked at main.rs\n");
     return record;
-}
-
-CaseResult failed_with(std::vector<ChildRunRecord> records) {
-    CaseResult result{
-        &crashing,
-        CaseStatus::failed,
-        harness::CaseFailure{"assertion `left == right` failed\n  left: -1\n right: 0",
-                             harness::SourcePosition{"scenario.cpp", 12, 5}},
-        std::nullopt,
-        {},
-        std::move(records),
-        {}};
-    return result;
 }
 
 std::string junit_of(const CaseResult& result) {
@@ -154,7 +134,7 @@ TEST(ChildRunsInReports, ShowPassedCasesRunsAndTimesOnlyWhenAsked) {
 TEST(ChildRunsInReports, AreAJsonArrayBesideTheMessageAndInTheFailureOutput) {
     std::ostringstream out;
     harness::make_json_reporter(out)->case_finished(
-        failed_with({run_of(std::nullopt, SIGKILL, true)}));
+        failed_with({run_of(std::nullopt, SIGTERM, true)}));
     auto lines = support::lines_of(out.str());
     ASSERT_EQ(lines.size(), 2u) << out.str();
     auto event = nlohmann::json::parse(lines[1]);
@@ -167,7 +147,7 @@ TEST(ChildRunsInReports, AreAJsonArrayBesideTheMessageAndInTheFailureOutput) {
     const auto& run = event["child_runs"][0];
     EXPECT_EQ(run["program"], "/opt/rook/rook.exe");
     EXPECT_EQ(run["env"]["ROOK_HANDOFF_CHILD"], "1");
-    EXPECT_EQ(run["signal"], "SIGKILL");
+    EXPECT_EQ(run["signal"], "SIGTERM");
     EXPECT_EQ(run["timed_out"], true);
     EXPECT_EQ(run["time_limit"]["source"], "case");
     EXPECT_EQ(run["stderr_tail"], "panicked at main.rs\n");
@@ -179,7 +159,7 @@ TEST(ChildRunsInReports, MakeACrashAJunitErrorAndATimeoutAFailureOfItsOwnType) {
     EXPECT_TRUE(has(crash, "<error type=\"SIGABRT\"")) << crash;
     EXPECT_TRUE(has(crash, "<system-err>child run 1: /opt/rook/rook.exe poll --wait 2\n")) << crash;
 
-    std::string timeout = junit_of(failed_with({run_of(std::nullopt, SIGKILL, true)}));
+    std::string timeout = junit_of(failed_with({run_of(std::nullopt, SIGTERM, true)}));
     EXPECT_TRUE(has(timeout, "errors=\"0\" failures=\"1\"")) << timeout;
     EXPECT_TRUE(has(timeout, "<failure type=\"timeout\"")) << timeout;
     EXPECT_TRUE(has(timeout, "when its time limit of 20s (the case&apos;s own limit) passed"))
@@ -190,59 +170,6 @@ TEST(ChildRunsInReports, MakeACrashAJunitErrorAndATimeoutAFailureOfItsOwnType) {
     std::string check = junit_of(failed_with({run_of(1, std::nullopt, false)}));
     EXPECT_TRUE(has(check, "errors=\"0\" failures=\"1\"")) << check;
     EXPECT_TRUE(has(check, "<failure type=\"assert\"")) << check;
-}
-
-TEST(JunitReportFile, HoldsACompleteDocumentAfterEveryCaseThatSaysWhatIsUnfinished) {
-    auto dir = tempdir::TempDir::create("harness-report-");
-    ASSERT_TRUE(dir);
-    auto file = dir->path() / "report.xml";
-    auto opened = harness::open_report_file(file, harness::ReportFormat::junit, "suite", {});
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<harness::Reporter>>(opened));
-    auto& reporter = std::get<std::unique_ptr<harness::Reporter>>(opened);
-    reporter->suite_started(harness::SuiteStart{2, {&crashing, &slow}, "/opt/rook.exe", 7});
-    reporter->case_finished(failed_with({}));
-    // The run is not over: the file already holds the case in a closed document,
-    // and the case still running counts as an error.
-    std::string so_far = support::read_file(file);
-    EXPECT_TRUE(has(so_far, "name=\"crashing_case\"")) << so_far;
-    EXPECT_TRUE(has(so_far, "errors=\"1\" failures=\"1\"")) << so_far;
-    EXPECT_TRUE(has(so_far, "name=\"slow_case\" time=\"0.000\">\n      <error type=\"unfinished\" "
-                            "message=\"the run did not finish\"/>"))
-        << so_far;
-    EXPECT_TRUE(has(so_far, "<property name=\"run\" value=\"unfinished\"/>")) << so_far;
-    EXPECT_TRUE(has(so_far, "<property name=\"program_under_test\" value=\"/opt/rook.exe\"/>"))
-        << so_far;
-    EXPECT_TRUE(has(so_far, "<property name=\"shuffle_seed\" value=\"7\"/>")) << so_far;
-    EXPECT_TRUE(so_far.ends_with("</testsuites>\n")) << so_far;
-    reporter->case_finished(passed(slow));
-    harness::SuiteSummary summary;
-    summary.passed = 1;
-    summary.failed = 1;
-    reporter->suite_finished(summary);
-    std::string done = support::read_file(file);
-    EXPECT_TRUE(has(done, "errors=\"0\" failures=\"1\"")) << done;
-    EXPECT_FALSE(has(done, "unfinished")) << done;
-    EXPECT_TRUE(has(done, "<property name=\"run\" value=\"complete\"/>")) << done;
-    EXPECT_EQ(reporter->write_error(), std::nullopt);
-}
-
-TEST(ReportFile, ThatCannotBeWrittenSaysWhichAndWhy) {
-    auto opened = harness::open_report_file("/nonexistent/dir/report.xml",
-                                            harness::ReportFormat::junit, "suite", {});
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<harness::Reporter>>(opened));
-    auto& reporter = std::get<std::unique_ptr<harness::Reporter>>(opened);
-    reporter->suite_started(harness::SuiteStart{});
-    EXPECT_EQ(reporter->write_error(),
-              harness::run_broken(
-                  "the report file /nonexistent/dir/report.xml: cannot create a temporary file in "
-                  "/nonexistent/dir: No such file or directory"));
-}
-
-TEST(ReportFile, ThatIsADirectoryIsRefused) {
-    auto opened = harness::open_report_file("/", harness::ReportFormat::json, "suite", {});
-    ASSERT_TRUE(std::holds_alternative<harness::HarnessError>(opened));
-    EXPECT_EQ(std::get<harness::HarnessError>(opened),
-              harness::run_broken("cannot write the report file /: Is a directory"));
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ fs::path locked_directory(const fs::path& path) {
 
 class OwnerAccess : public platform_test::Scratch {
 protected:
-    posix::SystemResult<posix::UniqueFd> open_entry(const std::string& name) {
+    platform::SystemResult<posix::UniqueFd> open_entry(const std::string& name) {
         posix::UniqueFd parent(open(scratch.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         return platform::open_directory_with_owner_access(parent.get(), name);
     }

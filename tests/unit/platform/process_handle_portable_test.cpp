@@ -1,8 +1,6 @@
 // The portable handle cannot bind to its process: what it must refuse instead.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <chrono>
 #include <string>
 #include <vector>
@@ -37,7 +35,7 @@ TEST_F(ChangedProgram, IsNotSignalled) {
     auto handle = ProcessHandle::open(process.pid());
     ASSERT_TRUE(handle) << handle.error().message();
     change_program();
-    EXPECT_FALSE(handle->signal(SIGKILL));
+    EXPECT_FALSE(handle->kill());
     EXPECT_FALSE(handle->ended_within(100ms)) << "a refused signal reached the process";
 }
 
@@ -46,7 +44,7 @@ TEST_F(ChangedProgram, IsSignalledOnceConfirmed) {
     ASSERT_TRUE(handle) << handle.error().message();
     change_program();
     ASSERT_TRUE(handle->confirm([&](const auto& seen) { return seen == later; }));
-    EXPECT_TRUE(handle->signal(SIGKILL));
+    EXPECT_TRUE(handle->kill());
     EXPECT_TRUE(handle->ended_within(10s));
 }
 

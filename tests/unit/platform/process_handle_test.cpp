@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <climits>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/process_facts.hpp"
 #include "platform/process_handle.hpp"
 #include "support/spawned_process.hpp"
 #include "support/support.hpp"
@@ -19,7 +23,7 @@ using support::SpawnedProcess;
 
 struct AbsentProcess {
     const char* name;
-    pid_t pid;
+    platform::ProcessId pid;
 };
 
 class ProcessHandleOnNoProcess : public testing::TestWithParam<AbsentProcess> {};
@@ -42,10 +46,10 @@ TEST(ProcessHandle, NeverSignalsAfterTheProcessWasReaped) {
     auto handle = ProcessHandle::open(sleeper.pid());
     ASSERT_TRUE(handle) << handle.error().message();
     EXPECT_FALSE(handle->has_ended());
-    ASSERT_TRUE(handle->signal(SIGTERM));
+    ASSERT_TRUE(handle->ask_to_end());
     EXPECT_TRUE(handle->ended_within(10s));
     sleeper.reap_now();
-    EXPECT_FALSE(handle->signal(SIGKILL));
+    EXPECT_FALSE(handle->kill());
     EXPECT_TRUE(handle->has_ended());
 }
 
@@ -66,10 +70,50 @@ TEST(ProcessHandle, ConfirmsOnlyTheCommandLineMeant) {
     ASSERT_TRUE(support::eventually(
         [&] { return handle->confirm([&](const auto& seen) { return seen == expected; }); }));
     EXPECT_FALSE(handle->confirm([&](const auto& seen) { return seen != expected; }));
-    ASSERT_TRUE(handle->signal(SIGKILL));
+    ASSERT_TRUE(handle->kill());
     EXPECT_TRUE(handle->ended_within(10s));
     EXPECT_FALSE(handle->confirm([&](const auto& seen) { return seen == expected; }))
         << "an ended process was confirmed";
+}
+
+// Each request that ends a process is the signal POSIX systems mean by it.
+struct EndingRequest {
+    const char* name;
+    platform::SystemResult<void> (ProcessHandle::*send)() const;
+    int signal_number;
+};
+
+class ProcessHandleEnding : public testing::TestWithParam<EndingRequest> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, ProcessHandleEnding,
+    testing::Values(EndingRequest{"AskToEnd", &ProcessHandle::ask_to_end, SIGTERM},
+                    EndingRequest{"Interrupt", &ProcessHandle::interrupt, SIGINT},
+                    EndingRequest{"Kill", &ProcessHandle::kill, SIGKILL}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(ProcessHandleEnding, EndsTheProcessByItsSignal) {
+    SpawnedProcess sleeper({"/bin/sleep", "30"});
+    auto handle = ProcessHandle::open(sleeper.pid());
+    ASSERT_TRUE(handle) << handle.error().message();
+    const auto sent = std::invoke(GetParam().send, *handle);
+    ASSERT_TRUE(sent) << sent.error().message();
+    ASSERT_TRUE(handle->ended_within(10s));
+    const std::optional<int> status = sleeper.reap_if_ended();
+    ASSERT_TRUE(status);
+    ASSERT_TRUE(WIFSIGNALED(*status));
+    EXPECT_EQ(WTERMSIG(*status), GetParam().signal_number);
+}
+
+TEST(ProcessHandle, SuspendsUntilResumed) {
+    SpawnedProcess sleeper({"/bin/sleep", "30"});
+    auto handle = ProcessHandle::open(sleeper.pid());
+    ASSERT_TRUE(handle) << handle.error().message();
+    ASSERT_TRUE(handle->suspend());
+    EXPECT_TRUE(support::eventually([&] { return platform::is_stopped(sleeper.pid()) == true; }));
+    ASSERT_TRUE(handle->resume());
+    EXPECT_TRUE(support::eventually([&] { return platform::is_stopped(sleeper.pid()) == false; }));
+    EXPECT_FALSE(handle->has_ended());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "posix/system_result.hpp"
+#include "platform/system_result.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 namespace {
 
-using posix::SystemError;
-using posix::SystemResult;
+using platform::SystemError;
+using platform::SystemResult;
 
 // A code outside the system's categories, as a layer's own reasons are.
 class OwnCategory final : public std::error_category {
@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Failed, TakesTheErrorOfTheCallThatJustFailed) {
     errno = EACCES;
-    const SystemError error = posix::failed("remove", "/tmp/x");
+    const SystemError error = platform::failed("remove", "/tmp/x");
     EXPECT_EQ(error.code, std::errc::permission_denied);
     EXPECT_EQ(error.operation, "remove");
     EXPECT_EQ(error.object, "/tmp/x");

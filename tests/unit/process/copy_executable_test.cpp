@@ -62,7 +62,8 @@ TEST_F(ProcessCopyExecutable, FailuresAreErrorValuesNamingTheFileAndLeaveNothing
         {from_.path(), to_.path() / "copy", std::errc::is_a_directory, from_.path()},
     };
     for (const auto& failure : failures) {
-        const posix::SystemResult<void> copied = process::copy_executable(failure.from, failure.to);
+        const platform::SystemResult<void> copied =
+            process::copy_executable(failure.from, failure.to);
         ASSERT_FALSE(copied) << failure.from;
         EXPECT_EQ(copied.error().code, failure.expected) << failure.from;
         EXPECT_EQ(copied.error().object, failure.named);

@@ -157,7 +157,7 @@ TEST(ProcessGroup, RegistryFollowsTheGroupUntilItEnds) {
 TEST(ProcessStopToken, StopRequestKillsTheRunningChild) {
     tempdir::TempDir dir = process_test::make_temp_dir();
     std::stop_source stop;
-    std::optional<posix::SystemResult<process::RunResult>> outcome;
+    std::optional<platform::SystemResult<process::RunResult>> outcome;
     std::thread runner([&] {
         outcome.emplace(
             process::run(child({"sleep", (dir.path() / "pid").string()}), stop.get_token()));

@@ -45,7 +45,7 @@ TEST_P(ProcessStartFailure, IsAnErrorNamingTheProgramNotAnExitCode) {
     const process::Command command = GetParam().command(dir_.path());
     auto outcome = process::run(command);
     ASSERT_FALSE(outcome);
-    const posix::SystemError& error = outcome.error();
+    const platform::SystemError& error = outcome.error();
     EXPECT_EQ(error.code.value(), GetParam().error_number);
     EXPECT_EQ(error.object, command.program);
     EXPECT_NE(error.message().find(std::strerror(GetParam().error_number)), std::string::npos)

@@ -216,7 +216,7 @@ TEST(EndProcess, OneThatIgnoresSigtermIsKilled) {
     void (*const saved)(int) = std::signal(SIGTERM, SIG_IGN);
     support::SpawnedProcess stubborn({"/bin/sleep", "100"});
     std::signal(SIGTERM, saved);
-    posix::SystemResult<rook::ProcessHandle> process = rook::ProcessHandle::open(stubborn.pid());
+    platform::SystemResult<rook::ProcessHandle> process = rook::ProcessHandle::open(stubborn.pid());
     ASSERT_TRUE(process);
     EXPECT_TRUE(rook::end_process(*process, {100ms, 5s}));
     EXPECT_TRUE(process->has_ended());

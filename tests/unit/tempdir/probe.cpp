@@ -54,7 +54,7 @@ int remove_read_only(mode_t mode) {
     chmod((locked / "inner").c_str(), mode);
     chmod(locked.c_str(), mode);
     const fs::path path = dir.path();
-    const posix::SystemResult<void> removed = dir.remove();
+    const platform::SystemResult<void> removed = dir.remove();
     if (!removed || fs::exists(path)) {
         std::cerr << "remove: "
                   << (removed ? "the directory is still there" : removed.error().message());

@@ -68,7 +68,7 @@ TEST_F(RemoveTree, MissingRootIsNoError) {
 
 TEST_F(RemoveTree, ARootThatNamesNoEntryIsRefusedByName) {
     for (const fs::path& root : {fs::path("/"), inside_.path() / ".."}) {
-        const posix::SystemResult<void> removed = tempdir::remove_tree(root);
+        const platform::SystemResult<void> removed = tempdir::remove_tree(root);
         ASSERT_FALSE(removed) << root;
         EXPECT_EQ(removed.error().code, std::errc::invalid_argument);
         EXPECT_EQ(removed.error().object, root);
@@ -106,7 +106,7 @@ TEST_F(RemoveTree, RemovesATreeOfAnyDepthWithFewDescriptors) {
     rlimit tight = saved;
     tight.rlim_cur = 32;
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
-    const posix::SystemResult<void> removed = tempdir::remove_tree(root);
+    const platform::SystemResult<void> removed = tempdir::remove_tree(root);
     setrlimit(RLIMIT_NOFILE, &saved);
 
     EXPECT_TRUE(removed) << removed.error().message();

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 using tempdir::TempDir;
 using tempdir_test::make_test_base;
 
-TempDir created(posix::SystemResult<TempDir> outcome) {
+TempDir created(platform::SystemResult<TempDir> outcome) {
     if (!outcome) {
         throw std::system_error(outcome.error().code, "create");
     }
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 // TMPDIR is read in a child: this process never changes its own environment.
-posix::SystemResult<process::RunResult> probe_create(const fs::path& tmpdir) {
+platform::SystemResult<process::RunResult> probe_create(const fs::path& tmpdir) {
     process::Command command{TEMPDIR_TEST_PROBE, {"create"}, {}, std::chrono::seconds(60), {}, {}};
     command.set_env("TMPDIR", tmpdir.string());
     return process::run(command);

@@ -1,8 +1,8 @@
-#include "posix/system_result.hpp"
+#include "platform/system_result.hpp"
 
 #include <cerrno>
 
-namespace posix {
+namespace platform {
 
 std::string SystemError::message() const {
     std::string reason = code.message();
@@ -24,4 +24,4 @@ SystemError failed(std::string operation, std::filesystem::path object) {
             std::move(object)};
 }
 
-}  // namespace posix
+}  // namespace platform

@@ -1,9 +1,9 @@
-// How the platform layers (posix, tempdir, process) report a failure: a value that
-// holds either the result or a SystemError, which keeps the system's error code
-// together with what was being done and to which file or program, so that any
-// caller can word the failure without knowing where it arose. Reading the value of
-// a failed result (or the error of a successful one) is a programming error and
-// throws, as an assertion failure does.
+// How the platform layer and those built on it (posix, tempdir, process) report a
+// failure: a value that holds either the result or a SystemError, which keeps the
+// system's error code together with what was being done and to which file or
+// program, so that any caller can word the failure without knowing where it arose.
+// Reading the value of a failed result (or the error of a successful one) is a
+// programming error and throws, as an assertion failure does.
 #pragma once
 
 #include <filesystem>
@@ -14,7 +14,7 @@
 #include <utility>
 #include <variant>
 
-namespace posix {
+namespace platform {
 
 struct SystemError {
     std::error_code code;
@@ -74,4 +74,4 @@ private:
     std::optional<SystemError> error_;
 };
 
-}  // namespace posix
+}  // namespace platform
