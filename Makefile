@@ -10,7 +10,10 @@ BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
 # Tests mostly wait on their programs and time limits, not on a core: twice as many
 # as there are cores keep both busy. The sanitizer presets, slower per test, use JOBS.
-TEST_JOBS ?= $(shell echo $$(( $$(nproc) * 2 )))
+# The portable back ends ask ps(1) what Linux reads from /proc, and ps reads every
+# process on the machine: there the tests keep to one at a time per core, or a loaded
+# machine makes a sound rook.exe miss its own bounds.
+TEST_JOBS ?= $(shell echo $$(( $$(nproc) * $(if $(filter posix,$(PRESET)),1,2) )))
 ARGS   ?=
 CTEST_ARGS ?= -LE whole_suite
 FUZZ_SECONDS ?= 60

@@ -97,6 +97,9 @@ std::vector<platform::ProcessHandle> open_processes_naming(const fs::path& sandb
             opened.push_back(std::move(handle).value());
         }
     }
+    if (opened.empty()) {
+        return opened;
+    }
     // Opened after they were found: each must still name the sandbox, or its pid went
     // to another process in between.
     const std::vector<platform::ProcessId> still_naming = processes_naming(sandbox);

@@ -68,10 +68,14 @@ process::RunResult run_live(const fs::path& home, std::string_view subcommand,
 std::vector<platform::ProcessHandle> agent_processes(const fs::path& home,
                                                      const std::string& context) {
     std::vector<platform::ProcessHandle> agent;
-    support::eventually([&] {
+    // Each look reads every process's environment: a few looks a second are enough for
+    // an agent that live start has already started.
+    for (int look = 0; look < 50 && agent.empty(); ++look) {
+        if (look > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
         agent = open_processes_naming(home);
-        return !agent.empty();
-    });
+    }
     if (agent.empty()) {
         harness::fail(
             "live start must leave the agent running; once it ended, no process named the "
