@@ -2,6 +2,7 @@
 // under test may print them: every JSON line parses as JSON and keeps a message that
 // was valid UTF-8 as it was, and the JUnit document holds only XML 1.0 characters.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -80,7 +82,16 @@ harness::CaseResult case_result(const Texts& texts) {
     result.failure = harness::CaseFailure{
         texts.message, harness::SourcePosition{"fuzz/reporters_fuzz.cpp", 7, 3}};
     result.duration = 250ms;
-    result.cancel_reason = "cut off: interrupted by SIGINT";
+    // Every way a case can be cancelled, each written differently by the reporters.
+    constexpr std::array<std::pair<harness::Cancellation, const char*>, 4> cancellations{{
+        {harness::Cancellation::cut_off, "cut off by SIGINT"},
+        {harness::Cancellation::not_started, "not started: interrupted by SIGINT"},
+        {harness::Cancellation::not_run, "not run: the run could not be carried out"},
+        {harness::Cancellation::unfinished, "the run did not finish"},
+    }};
+    const auto& [cancellation, reason] = cancellations[(texts.selector >> 4) % 4];
+    result.cancellation = cancellation;
+    result.cancel_reason = reason;
     if (texts.selector & 0x40) {
         result.child_runs.push_back(child_run(texts));
         result.child_runs.push_back(child_run(texts));
