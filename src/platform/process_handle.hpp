@@ -54,6 +54,9 @@ public:
     SystemResult<void> suspend() const { return send(Request::suspend); }
     SystemResult<void> resume() const { return send(Request::resume); }
 
+    // What a caller can ask of the process; each back end says how it asks.
+    enum class Request { end, interrupt, kill, suspend, resume };
+
     // True once the process has ended (also as an unreaped zombie) within `limit`.
     bool ended_within(std::chrono::milliseconds limit) const;
     bool has_ended() const { return ended_within(std::chrono::milliseconds{0}); }
@@ -61,8 +64,6 @@ public:
 private:
     // What ties the handle to its process; each back end defines its own.
     class Binding;
-
-    enum class Request { end, interrupt, kill, suspend, resume };
 
     // Each back end defines it.
     SystemResult<void> send(Request request) const;

@@ -13,6 +13,7 @@
 
 #include "platform/process_facts.hpp"
 #include "platform/process_handle.hpp"
+#include "platform/process_request_signal.hpp"
 #include "posix/posix.hpp"
 
 namespace platform {
@@ -58,24 +59,7 @@ bool ProcessHandle::confirm(const CommandLineCheck& is_meant) {
 }
 
 SystemResult<void> ProcessHandle::send(Request request) const {
-    int signal_number = SIGTERM;
-    switch (request) {
-        case Request::end:
-            signal_number = SIGTERM;
-            break;
-        case Request::interrupt:
-            signal_number = SIGINT;
-            break;
-        case Request::kill:
-            signal_number = SIGKILL;
-            break;
-        case Request::suspend:
-            signal_number = SIGSTOP;
-            break;
-        case Request::resume:
-            signal_number = SIGCONT;
-            break;
-    }
+    const int signal_number = signal_for(request);
     if (::syscall(SYS_pidfd_send_signal, binding_->pidfd.get(), signal_number, nullptr, 0) != 0) {
         return failed("signal " + process_named(pid_));
     }

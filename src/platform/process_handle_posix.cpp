@@ -17,6 +17,7 @@
 
 #include "platform/process_facts.hpp"
 #include "platform/process_handle.hpp"
+#include "platform/process_request_signal.hpp"
 
 namespace platform {
 
@@ -78,24 +79,7 @@ bool ProcessHandle::confirm(const CommandLineCheck& is_meant) {
 }
 
 SystemResult<void> ProcessHandle::send(Request request) const {
-    int signal_number = SIGTERM;
-    switch (request) {
-        case Request::end:
-            signal_number = SIGTERM;
-            break;
-        case Request::interrupt:
-            signal_number = SIGINT;
-            break;
-        case Request::kill:
-            signal_number = SIGKILL;
-            break;
-        case Request::suspend:
-            signal_number = SIGSTOP;
-            break;
-        case Request::resume:
-            signal_number = SIGCONT;
-            break;
-    }
+    const int signal_number = signal_for(request);
     const std::string operation = "signal " + process_named(pid_);
     if (is_zombie(pid_) != false || command_line(pid_) != binding_->identity) {
         return refused(

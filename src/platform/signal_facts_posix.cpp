@@ -1,17 +1,13 @@
 // The signals POSIX names, each by its macro: their numbers differ between systems.
 #include <csignal>
 
+#include "platform/named_signals.hpp"
 #include "platform/signal_facts.hpp"
 
 namespace platform {
 namespace {
 
-struct Named {
-    int number;
-    const char* name;
-};
-
-constexpr Named named_signals[] = {
+constexpr NamedSignal named_signals[] = {
     {SIGABRT, "SIGABRT"},     {SIGALRM, "SIGALRM"},   {SIGBUS, "SIGBUS"},   {SIGCHLD, "SIGCHLD"},
     {SIGCONT, "SIGCONT"},     {SIGFPE, "SIGFPE"},     {SIGHUP, "SIGHUP"},   {SIGILL, "SIGILL"},
     {SIGINT, "SIGINT"},       {SIGKILL, "SIGKILL"},   {SIGPIPE, "SIGPIPE"}, {SIGPROF, "SIGPROF"},
@@ -23,22 +19,9 @@ constexpr Named named_signals[] = {
 
 }  // namespace
 
+// The fault signals are those of signal_faults_posix.cpp.
 std::string signal_name(int signal_number) {
-    for (const Named& signal : named_signals) {
-        if (signal.number == signal_number) {
-            return signal.name;
-        }
-    }
-    return {};
-}
-
-bool is_fault_signal(int signal_number) {
-    for (int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGSYS, SIGTRAP}) {
-        if (signal_number == fault) {
-            return true;
-        }
-    }
-    return false;
+    return name_in(named_signals, signal_number);
 }
 
 }  // namespace platform

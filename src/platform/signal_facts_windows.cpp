@@ -1,19 +1,16 @@
 // The signals of Windows' C library: C's own and the console's SIGBREAK. A crash of a
 // Windows program is an exception code in its exit status, raised as a signal only
 // inside the program itself.
+#include <array>
 #include <csignal>
 
+#include "platform/named_signals.hpp"
 #include "platform/signal_facts.hpp"
 
 namespace platform {
 namespace {
 
-struct Named {
-    int number;
-    const char* name;
-};
-
-constexpr Named named_signals[] = {
+constexpr NamedSignal named_signals[] = {
     {SIGABRT, "SIGABRT"}, {SIGBREAK, "SIGBREAK"}, {SIGFPE, "SIGFPE"},   {SIGILL, "SIGILL"},
     {SIGINT, "SIGINT"},   {SIGSEGV, "SIGSEGV"},   {SIGTERM, "SIGTERM"},
 };
@@ -21,21 +18,12 @@ constexpr Named named_signals[] = {
 }  // namespace
 
 std::string signal_name(int signal_number) {
-    for (const Named& signal : named_signals) {
-        if (signal.number == signal_number) {
-            return signal.name;
-        }
-    }
-    return {};
+    return name_in(named_signals, signal_number);
 }
 
 bool is_fault_signal(int signal_number) {
-    for (int fault : {SIGSEGV, SIGILL, SIGFPE, SIGABRT}) {
-        if (signal_number == fault) {
-            return true;
-        }
-    }
-    return false;
+    constexpr std::array faults{SIGSEGV, SIGILL, SIGFPE, SIGABRT};
+    return is_among(faults, signal_number);
 }
 
 }  // namespace platform

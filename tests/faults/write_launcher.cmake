@@ -4,6 +4,7 @@
 # In the template @PROGRAM@ stands for the real program's absolute path and @LOADER@
 # for the dynamic loader it names. The script is executable by every user: the trust
 # cases run it as another one.
+cmake_minimum_required(VERSION 3.25)
 foreach(variable TEMPLATE PROGRAM OUTPUT)
   if(NOT ${variable})
     message(FATAL_ERROR "write_launcher.cmake: ${variable} is not set")

@@ -17,7 +17,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <future>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -30,6 +29,7 @@
 #include "handoff_contract/group_witness.hpp"
 #include "handoff_contract/listener_claim.hpp"
 #include "handoff_contract/run_streams.hpp"
+#include "handoff_contract/side_by_side.hpp"
 #include "handoff_contract/side_task.hpp"
 #include "handoff_contract/sleep_watch.hpp"
 #include "handoff_integration/case_registry.hpp"
@@ -178,26 +178,19 @@ std::string watch_then_end_it(const std::stop_token& stop, const GroupWitness& w
 
 constexpr std::string_view rebuilt_inbox_body = "arrived in the inbox made again";
 
-// Judges each row on a thread of its own, side by side, each with a witness of its
-// own; the witnesses are made on the case's thread, where the case holds them until
-// it ends.
+// Judges the rows side by side, each with a witness of its own; the witnesses are
+// made on the case's thread, where the case holds them until it ends.
 template <std::size_t Rows>
 void judge_witnessed_side_by_side(const std::array<Interruption, Rows>& rows,
                                   void (*judge)(const Interruption&, const WitnessedContext&)) {
-    std::vector<WitnessedContext> witnesses;
-    for (std::size_t index = 0; index < rows.size(); ++index) {
-        witnesses.push_back(witnessed_context());
+    std::vector<std::pair<const Interruption*, WitnessedContext>> witnessed;
+    for (const Interruption& row : rows) {
+        witnessed.emplace_back(&row, witnessed_context());
     }
-    std::vector<std::future<void>> judged;
-    for (std::size_t index = 0; index < rows.size(); ++index) {
-        judged.push_back(std::async(std::launch::async, [&rows, &witnesses, judge, index] {
-            const harness::ScopedCaseContext same_case(witnesses[index].context);
-            judge(rows[index], witnesses[index]);
-        }));
-    }
-    for (std::future<void>& row : judged) {
-        row.get();
-    }
+    judge_side_by_side(witnessed, [judge](const auto& row) {
+        const harness::ScopedCaseContext same_case(row.second.context);
+        judge(*row.first, row.second);
+    });
 }
 
 // Why a listening poll whose inbox was taken away did not end or wait quietly; empty

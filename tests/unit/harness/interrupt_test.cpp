@@ -54,6 +54,16 @@ protected:
 
     fs::path state() const { return state_->path(); }
 
+    // The JUnit file the run left, once checked to be valid where the schema can be
+    // checked and to read as `counts`.
+    std::string valid_report_reading(const readers::Counts& counts) const {
+        std::string junit = read_file(state() / "report.xml");
+        EXPECT_EQ(readers::junit_counts(state() / "report.xml"), counts) << junit;
+        auto schema = readers::junit_schema(state() / "report.xml");
+        EXPECT_TRUE(!schema.available || schema.accepted) << schema.said << junit;
+        return junit;
+    }
+
     // The id the case's child wrote, once it has written all of it.
     std::optional<pid_t> wait_for_sleeper() {
         std::string text;
@@ -108,9 +118,7 @@ TEST_P(Interruption, EndsTheRunAndLeavesNothingBehind) {
         << report;
     // A reader that knows only the standard elements sees the case cut off as an
     // error, so never a clean run.
-    std::string junit = read_file(state() / "report.xml");
-    EXPECT_EQ(readers::junit_counts(state() / "report.xml"), (readers::Counts{2, 0, 1, 1}))
-        << junit;
+    const std::string junit = valid_report_reading({2, 0, 1, 1});
     EXPECT_NE(junit.find("<error type=\"cancelled\" message=\"cancelled: cut off by " + signal +
                          "\"/>"),
               std::string::npos)
@@ -120,8 +128,6 @@ TEST_P(Interruption, EndsTheRunAndLeavesNothingBehind) {
         << junit;
     EXPECT_NE(junit.find("<property name=\"run\" value=\"" + cause + "\"/>"), std::string::npos)
         << junit;
-    auto schema = readers::junit_schema(state() / "report.xml");
-    EXPECT_TRUE(!schema.available || schema.accepted) << schema.said << junit;
 }
 
 // A case whose body returns success once the run is told to stop (a watch ended
@@ -157,11 +163,7 @@ TEST_F(Interruption, CutsOffACaseThatReturnsOnTheStopRequest) {
     auto converted = readers::libtest_stream(state() / "stream.json");
     EXPECT_TRUE(!converted.available || converted.accepted) << converted.said << stream;
 
-    std::string junit = read_file(state() / "report.xml");
-    EXPECT_EQ(readers::junit_counts(state() / "report.xml"), (readers::Counts{2, 0, 1, 1}))
-        << junit;
-    auto schema = readers::junit_schema(state() / "report.xml");
-    EXPECT_TRUE(!schema.available || schema.accepted) << schema.said << junit;
+    valid_report_reading({2, 0, 1, 1});
 }
 
 // A run killed outright leaves the draft of its last update: valid, and with the
@@ -180,13 +182,9 @@ TEST_F(Interruption, KilledOutrightLeavesAValidReportThatIsNoPass) {
     ASSERT_TRUE(status);
     ASSERT_TRUE(WIFSIGNALED(*status));
 
-    std::string junit = read_file(state() / "report.xml");
-    EXPECT_EQ(readers::junit_counts(state() / "report.xml"), (readers::Counts{2, 0, 2, 0}))
-        << junit;
+    const std::string junit = valid_report_reading({2, 0, 2, 0});
     EXPECT_NE(junit.find("<property name=\"run\" value=\"unfinished\"/>"), std::string::npos)
         << junit;
-    auto schema = readers::junit_schema(state() / "report.xml");
-    EXPECT_TRUE(!schema.available || schema.accepted) << schema.said << junit;
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, Interruption,
