@@ -30,4 +30,7 @@ set(ROOK_WINE_ENVIRONMENT
   "WINEPREFIX=${ROOK_WINE_PREFIX}"
   "WINEDEBUG=-all"
   "WINEDLLOVERRIDES=mscoree,mshtml=")
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${ROOK_WINE_ENVIRONMENT} ${ROOK_WINE})
+# Through a script that starts a program again when Wine failed to start it (see there).
+set(CMAKE_CROSSCOMPILING_EMULATOR
+  ${CMAKE_CURRENT_LIST_DIR}/../run-under-wine.sh
+  ${CMAKE_COMMAND} -E env ${ROOK_WINE_ENVIRONMENT} ${ROOK_WINE})
