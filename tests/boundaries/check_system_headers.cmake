@@ -1,8 +1,8 @@
 # cmake -DSOURCE_DIR=<repository> -P check_system_headers.cmake
 # Only the platform layer's back ends (the *_posix, *_linux, *_freebsd, *_macos and
 # *_windows files of src/platform, and src/posix, the POSIX ones' private helper) may
-# include a POSIX header; every other file of src reaches the system through the platform's neutral
-# headers, so that a back end for another system can take their place.
+# include a POSIX header; every other file of src reaches the system through the
+# platform's neutral headers, so that a back end for another system can take their place.
 set(posix_headers "unistd\\.h|spawn\\.h|signal\\.h|csignal|fcntl\\.h|poll\\.h|dirent\\.h|pwd\\.h|grp\\.h|termios\\.h|sys/[a-z_]+\\.h|pthread\\.h|dlfcn\\.h")
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/src/*.cpp" "${SOURCE_DIR}/src/*.hpp")
 set(offenders "")
