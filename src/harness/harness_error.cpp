@@ -13,7 +13,7 @@ HarnessError run_broken(std::string_view lead, const platform::SystemError& erro
         text << " " << error.object;
     }
     text << ": " << error.code.message();
-    return run_broken(text.str());
+    return run_broken(text.str(), error.code);
 }
 
 int exit_status(const HarnessError& error) {

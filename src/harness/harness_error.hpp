@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <variant>
 
 #include "platform/system_result.hpp"
@@ -23,6 +24,9 @@ struct HarnessError {
     };
     Kind kind = Kind::run_broken;
     std::string message;  // the text after "error: " (or "warning: ")
+    // The system's error when one caused this, for a caller that acts on it; empty
+    // otherwise. The message already says it in words.
+    std::error_code cause{};
 
     bool operator==(const HarnessError&) const = default;
 };
@@ -34,12 +38,13 @@ inline HarnessError usage_error(std::string message) {
     return {HarnessError::Kind::usage, std::move(message)};
 }
 
-inline HarnessError run_broken(std::string message) {
-    return {HarnessError::Kind::run_broken, std::move(message)};
+inline HarnessError run_broken(std::string message, std::error_code cause = {}) {
+    return {HarnessError::Kind::run_broken, std::move(message), cause};
 }
 
 // A failure of the platform passed up, in the harness's words: "LEAD OPERATION
-// "OBJECT": REASON", with the object quoted as a path is when streamed.
+// "OBJECT": REASON", with the object quoted as a path is when streamed, and its code
+// kept as the cause.
 HarnessError run_broken(std::string_view lead, const platform::SystemError& error);
 
 // The process's exit status for `error`; 0 for a warning.

@@ -47,7 +47,8 @@ TEST(PlatformFailure, IsWordedWithTheObjectQuotedAndTheBareReason) {
     const platform::SystemError without_object{
         std::make_error_code(std::errc::resource_unavailable_try_again), "start the watcher", {}};
     EXPECT_EQ(harness::run_broken("cannot", without_object),
-              harness::run_broken("cannot start the watcher: Resource temporarily unavailable"));
+              harness::run_broken("cannot start the watcher: Resource temporarily unavailable",
+                                  without_object.code));
 }
 
 }  // namespace
