@@ -1,8 +1,8 @@
 // A move-only owner of a new, uniquely named directory in the system's temporary
-// location (TMPDIR, else the system's default), private to its owner and removed with all its
-// contents when the owner is released, unless a release hook takes it over. Removal
-// never follows a symbolic link out of the tree and copes with entries left without
-// write permission.
+// location (TMPDIR, else the system's default), private to its owner and removed
+// with all its contents when the owner is released, unless a release hook takes it
+// over. Removal never follows a symbolic link out of the tree and copes with entries
+// left without write permission.
 // Errors: creating and removing give a platform::SystemResult, whose error names the
 // operation and the directory (the base for a creation, the tree for a removal).
 #pragma once
