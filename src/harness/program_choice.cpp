@@ -1,11 +1,9 @@
 #include "harness/program_choice.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
+#include <system_error>
+
+#include "platform/file_checks.hpp"
 
 namespace harness {
 namespace {
@@ -41,15 +39,17 @@ HarnessResult<std::optional<Named>> named_program(
 
 // Why `path` cannot be run as the program under test, if it cannot.
 std::optional<std::string> unusable(const fs::path& path) {
-    struct stat status {};
-    if (::stat(path.string().c_str(), &status) != 0) {
-        return std::strerror(errno);
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error) {
+        return error.message();
     }
-    if (!S_ISREG(status.st_mode)) {
+    if (!fs::is_regular_file(status)) {
         return "not a regular file";
     }
-    if (::access(path.string().c_str(), X_OK) != 0) {
-        return std::string("not executable: ") + std::strerror(errno);
+    if (platform::SystemResult<void> executable = platform::check_may_execute(path);
+        !executable) {
+        return "not executable: " + executable.error().code.message();
     }
     return std::nullopt;
 }

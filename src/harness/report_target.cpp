@@ -1,12 +1,8 @@
 #include "harness/report_target.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <system_error>
 
-#include <cerrno>
-#include <cstring>
-#include <vector>
+#include "platform/file_replace.hpp"
 
 namespace harness {
 namespace {
@@ -16,47 +12,29 @@ namespace fs = std::filesystem;
 // As many links as the kernel follows in one path.
 constexpr int most_links_followed = 40;
 
-HarnessError reason(int error_number) {
-    return run_broken(std::strerror(error_number));
+HarnessError reason(std::errc error) {
+    return run_broken(std::make_error_code(error).message());
+}
+
+HarnessError reason(const platform::SystemError& error) {
+    return run_broken(error.code.message());
 }
 
 // The file a chain of symbolic links ends at; the name itself when it is none. A
 // dangling link ends at the name it points to, which writing then creates.
 HarnessResult<fs::path> follow_links(fs::path path) {
     for (int followed = 0; followed <= most_links_followed; ++followed) {
-        struct stat status {};
-        if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+        std::error_code error;
+        if (fs::symlink_status(path, error).type() != fs::file_type::symlink || error) {
             return path;
         }
-        std::error_code error;
         fs::path link = fs::read_symlink(path, error);
         if (error) {
             return run_broken(error.message());
         }
         path = link.is_absolute() ? link : path.parent_path() / link;
     }
-    return reason(ELOOP);
-}
-
-mode_t new_file_mode() {
-    // Read-and-restore is the only way to learn the mask; no thread runs yet.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-std::optional<HarnessError> write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return reason(errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return std::nullopt;
+    return reason(std::errc::too_many_symbolic_link_levels);
 }
 
 }  // namespace
@@ -67,58 +45,52 @@ HarnessResult<ReportTarget> ReportTarget::open(const fs::path& name) {
         return *error;
     }
     fs::path target = std::get<fs::path>(std::move(followed));
-    struct stat status {};
-    if (::stat(target.c_str(), &status) != 0) {
-        if (errno != ENOENT) {
-            return reason(errno);
+    std::error_code error;
+    const fs::file_status status = fs::status(target, error);
+    if (error) {
+        if (error != std::errc::no_such_file_or_directory) {
+            return run_broken(error.message());
         }
-        return ReportTarget(name, target, new_file_mode());
+        return ReportTarget(name, target, platform::new_file_permissions());
     }
-    if (S_ISDIR(status.st_mode)) {
-        return reason(EISDIR);
+    if (fs::is_directory(status)) {
+        return reason(std::errc::is_a_directory);
     }
-    if (S_ISREG(status.st_mode)) {
-        return ReportTarget(name, target, status.st_mode & 07777);
+    if (fs::is_regular_file(status)) {
+        return ReportTarget(name, target, status.permissions());
     }
-    ReportTarget in_place(name, target, 0);
-    in_place.in_place_.reset(::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
-    if (!in_place.in_place_) {
-        return reason(errno);
+    platform::SystemResult<platform::FileWriter> opened =
+        platform::FileWriter::open_existing(target);
+    if (!opened) {
+        return reason(opened.error());
     }
+    ReportTarget in_place(name, target, fs::perms::none);
+    in_place.in_place_ = std::move(opened).value();
     return in_place;
 }
 
 std::optional<HarnessError> ReportTarget::publish(std::string_view document) const {
-    const fs::path directory = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
-    std::string pattern = (directory / ("." + target_.filename().string() + ".XXXXXX")).string();
-    std::vector<char> temporary(pattern.begin(), pattern.end());
-    temporary.push_back('\0');
-    posix::UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (!fd) {
+    const platform::SystemResult<void> replaced =
+        platform::replace_file(target_, document, {permissions_, platform::DirectoryLink::follow});
+    if (replaced) {
+        return std::nullopt;
+    }
+    const std::string_view step = replaced.error().operation;
+    if (step == platform::replace_step::open_directory ||
+        step == platform::replace_step::name_temporary ||
+        step == platform::replace_step::create_temporary) {
+        const fs::path directory = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
         return run_broken("cannot create a temporary file in " + directory.string() + ": " +
-                          std::strerror(errno));
+                          replaced.error().code.message());
     }
-    std::optional<HarnessError> error;
-    if (::fchmod(fd.get(), mode_) != 0) {
-        error = reason(errno);
-    }
-    if (!error) {
-        error = write_all(fd.get(), document);
-    }
-    if (!error && fd.reset() != 0) {
-        error = reason(errno);
-    }
-    if (!error && ::rename(temporary.data(), target_.c_str()) != 0) {
-        error = reason(errno);
-    }
-    if (error) {
-        ::unlink(temporary.data());
-    }
-    return error;
+    return reason(replaced.error());
 }
 
 std::optional<HarnessError> ReportTarget::append(std::string_view bytes) const {
-    return write_all(in_place_.get(), bytes);
+    if (platform::SystemResult<void> written = in_place_->write_all(bytes); !written) {
+        return reason(written.error());
+    }
+    return std::nullopt;
 }
 
 }  // namespace harness

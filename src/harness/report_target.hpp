@@ -9,15 +9,13 @@
 // the caller names the file.
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "harness/harness_error.hpp"
-#include "posix/posix.hpp"
+#include "platform/file_writer.hpp"
 
 namespace harness {
 
@@ -28,7 +26,7 @@ public:
 
     // True for a regular file or a new name: publish() replaces it whole. False
     // for a device or FIFO: append() writes to it.
-    bool replaced_whole() const { return !in_place_; }
+    bool replaced_whole() const { return !in_place_.has_value(); }
 
     std::optional<HarnessError> publish(std::string_view document) const;
     std::optional<HarnessError> append(std::string_view bytes) const;
@@ -37,13 +35,14 @@ public:
     const std::filesystem::path& name() const { return name_; }
 
 private:
-    ReportTarget(std::filesystem::path name, std::filesystem::path target, mode_t mode)
-        : name_(std::move(name)), target_(std::move(target)), mode_(mode) {}
+    ReportTarget(std::filesystem::path name, std::filesystem::path target,
+                 std::filesystem::perms permissions)
+        : name_(std::move(name)), target_(std::move(target)), permissions_(permissions) {}
 
     std::filesystem::path name_;
     std::filesystem::path target_;  // the file written or replaced, links followed
-    mode_t mode_ = 0644;            // the permissions a replacement gets
-    posix::UniqueFd in_place_;
+    std::filesystem::perms permissions_;  // the permissions a replacement gets
+    std::optional<platform::FileWriter> in_place_;
 };
 
 }  // namespace harness

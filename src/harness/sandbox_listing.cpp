@@ -1,14 +1,10 @@
 #include "harness/sandbox_listing.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <system_error>
 #include <vector>
 
-#include "posix/posix.hpp"
+#include "platform/file_reading.hpp"
 #include "text/debug_repr.hpp"
 
 namespace harness {
@@ -17,27 +13,14 @@ namespace {
 namespace fs = std::filesystem;
 
 // The first `count` bytes of the regular file at `path`, or why they could not be read.
-// O_NOFOLLOW and O_NONBLOCK: what replaced the file since it was looked at can neither
-// lead out of the tree nor hold the report up.
+// Read without following a link or waiting: what replaced the file since it was
+// looked at can neither lead out of the tree nor hold the report up.
 std::string first_bytes(const fs::path& path, std::size_t count) {
-    posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!fd) {
-        return "(not readable: " + std::generic_category().message(errno) + ")";
+    const platform::SystemResult<std::string> bytes = platform::read_file_start(path, count);
+    if (!bytes) {
+        return "(not readable: " + bytes.error().code.message() + ")";
     }
-    std::string bytes(count, '\0');
-    std::size_t have = 0;
-    while (have < count) {
-        ssize_t got = ::read(fd.get(), bytes.data() + have, count - have);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            break;
-        }
-        have += static_cast<std::size_t>(got);
-    }
-    bytes.resize(have);
-    return text::quoted(bytes);
+    return text::quoted(*bytes);
 }
 
 std::string kind_of(const fs::path& path, fs::file_type type, const ListingBounds& bounds) {

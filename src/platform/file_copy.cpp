@@ -3,7 +3,8 @@
 #include <array>
 #include <cerrno>
 
-#include "platform/file_copy.hpp"
+#include "platform/file_copy_posix.hpp"
+#include "posix/write_all.hpp"
 
 namespace platform::detail {
 
@@ -20,13 +21,9 @@ SystemResult<void> copy_by_reading(int from, int to) {
             }
             return failed("read the file to copy");
         }
-        for (ssize_t written = 0; written < count;) {
-            const ssize_t step =
-                ::write(to, buffer.data() + written, static_cast<size_t>(count - written));
-            if (step < 0 && errno != EINTR) {
-                return failed("write the copy");
-            }
-            written += step > 0 ? step : 0;
+        if (std::error_code error =
+                posix::write_all(to, {buffer.data(), static_cast<std::size_t>(count)})) {
+            return SystemError{error, "write the copy", {}};
         }
     }
 }

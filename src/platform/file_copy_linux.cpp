@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "platform/file_copy.hpp"
+#include "platform/file_copy_posix.hpp"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // POSIX has no call that copies between files, so every copy goes through a buffer.
-#include "platform/file_copy.hpp"
+#include "platform/file_copy_posix.hpp"
 
 namespace platform {
 

@@ -17,7 +17,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "platform/owner_access.hpp"
+#include "platform/owner_access_posix.hpp"
 
 namespace platform {
 namespace {

@@ -7,8 +7,10 @@
 
 namespace process {
 
-// Copies an executable file so that no concurrently spawned child can keep a
-// writable descriptor of it open (which would make executing it fail with ETXTBSY).
+// Copies an executable file, replacing `to` whole (even while it is being executed),
+// so that no concurrently spawned child can keep the copy open for writing (which
+// would make executing it fail). A source that cannot be read is named in the error;
+// any other failure names `to`, with operation "write the copy".
 platform::SystemResult<void> copy_executable(const std::filesystem::path& from,
                                              const std::filesystem::path& to);
 

@@ -1,23 +1,21 @@
 #include "rook/executable_trust.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <system_error>
+
+#include "platform/file_checks.hpp"
 
 namespace rook {
 namespace {
 
 std::optional<std::string> why_unsafe(const std::filesystem::path& path, const char* what) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
+    const platform::SystemResult<platform::Ownership> owned = platform::ownership_of(path);
+    if (!owned) {
         return std::string(what) + " cannot be examined";
     }
-    if (status.st_uid != ::geteuid() && status.st_uid != 0) {
-        return std::string(what) + " belongs to another user (uid " +
-               std::to_string(status.st_uid) + ")";
+    if (!owned->by_caller && !owned->by_administrator) {
+        return std::string(what) + " belongs to another user (" + owned->owner + ")";
     }
-    if ((status.st_mode & S_IWOTH) != 0) {
+    if (owned->writable_by_everyone) {
         return std::string(what) + " is writable by every user";
     }
     return std::nullopt;

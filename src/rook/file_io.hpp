@@ -37,7 +37,8 @@ Status write_file_atomically(const std::filesystem::path& path, std::string_view
 // (0700, whatever the umask); directories already there are left as they are.
 Status create_private_directories(const std::filesystem::path& dir);
 
-// "<what> <path>: <reason>", e.g. "cannot create /x/inbox: Permission denied".
+// "<what> <path>: <reason>", e.g. "cannot create /x/inbox: Permission denied",
+// keeping `error`.
 Error file_error(std::string_view what, const std::filesystem::path& path,
                  const std::error_code& error);
 

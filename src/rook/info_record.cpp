@@ -2,7 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
-#include <ctime>
+#include <cstdio>
 
 #include <nlohmann/json.hpp>
 
@@ -19,7 +19,7 @@ std::string text_member(const json& record, const char* key) {
     return found != record.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
-std::optional<pid_t> pid_member(const json& record, const char* key) {
+std::optional<platform::ProcessId> pid_member(const json& record, const char* key) {
     const auto found = record.find(key);
     if (found == record.end() || !found->is_number_integer()) {
         return std::nullopt;
@@ -67,12 +67,18 @@ std::string format_info_record(const InfoRecord& info) {
 }
 
 std::string utc_timestamp_now() {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm utc{};
-    gmtime_r(&now, &utc);
+    using namespace std::chrono;
+    const auto now = floor<seconds>(system_clock::now());
+    const auto today = floor<days>(now);
+    const year_month_day date(today);
+    const hh_mm_ss time(now - today);
     char buffer[32];
-    const std::size_t length = std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return std::string(buffer, length);
+    const int length = std::snprintf(
+        buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
+        static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+        static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+        static_cast<int>(time.seconds().count()));
+    return std::string(buffer, static_cast<std::size_t>(length));
 }
 
 }  // namespace rook

@@ -3,12 +3,11 @@
 // an unusable pid as absent) but refuses text that is not a JSON object.
 #pragma once
 
-#include <sys/types.h>
-
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/native.hpp"
 #include "rook/result.hpp"
 
 namespace rook {
@@ -17,10 +16,10 @@ struct InfoRecord {
     std::string rook_id;
     std::string started;  // UTC, e.g. 2026-04-19T00:00:00Z
     std::string mode;
-    std::optional<pid_t> pid;  // the process that listens on the perch
+    std::optional<platform::ProcessId> pid;  // the process that listens on the perch
     std::string session_id;
     std::string state;
-    std::optional<pid_t> wrapper_pid;  // a live agent's background loop
+    std::optional<platform::ProcessId> wrapper_pid;  // a live agent's background loop
 
     bool operator==(const InfoRecord&) const = default;
 };

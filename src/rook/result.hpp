@@ -1,5 +1,6 @@
 // Failures travel as values, in one shape for the whole program. An Error is a
-// human-readable message; a Result<T> holds either a value or an Error; a Status is
+// human-readable message and, when a system call caused it, that call's error; a
+// Result<T> holds either a value or an Error; a Status is
 // the result of a step that gives no value. Both test true on success. Reading the
 // side that is not there is a programming error and throws (std::bad_variant_access
 // or std::bad_optional_access), like any failed assertion.
@@ -7,13 +8,18 @@
 
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <variant>
 
 namespace rook {
 
 struct Error {
+    explicit Error(std::string text, std::error_code cause = {})
+        : message(std::move(text)), code(cause) {}
+
     std::string message;
+    std::error_code code;  // empty when no system call caused the failure
 };
 
 template <typename T>

@@ -1,12 +1,10 @@
 #include "rook/rookery.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <string>
 #include <system_error>
 
+#include "platform/file_checks.hpp"
 #include "rook/file_io.hpp"
 #include "rook/printable.hpp"
 #include "rook/process_probe.hpp"
@@ -28,13 +26,12 @@ Error refused(std::string_view id, std::string_view why) {
 
 // Whoever owns the data home can read and rewrite every inbox in it.
 Status check_owner(const fs::path& data_home) {
-    struct stat status {};
-    if (::stat(data_home.c_str(), &status) != 0 || status.st_uid == ::geteuid()) {
+    const platform::SystemResult<platform::Ownership> owned = platform::ownership_of(data_home);
+    if (!owned || owned->by_caller) {
         return {};
     }
-    return Error{"the data home " + printable(data_home.string()) +
-                 " belongs to another user (uid " + std::to_string(status.st_uid) +
-                 "); refusing to use it"};
+    return Error{"the data home " + printable(data_home.string()) + " belongs to another user (" +
+                 owned->owner + "); refusing to use it"};
 }
 
 }  // namespace
@@ -126,7 +123,8 @@ bool is_ready(const Perch& perch) {
     return fs::exists(perch.ready_file(), error);
 }
 
-std::optional<pid_t> holding_listener(const Perch& perch, pid_t self) {
+std::optional<platform::ProcessId> holding_listener(const Perch& perch,
+                                                   platform::ProcessId self) {
     if (!is_ready(perch)) {
         return std::nullopt;
     }
@@ -134,7 +132,7 @@ std::optional<pid_t> holding_listener(const Perch& perch, pid_t self) {
     if (!info) {
         return std::nullopt;
     }
-    const std::optional<pid_t> pid = info.value().pid;
+    const std::optional<platform::ProcessId> pid = info.value().pid;
     if (!pid || *pid == self || !is_running(*pid)) {
         return std::nullopt;
     }

@@ -7,13 +7,12 @@
 // through open_rookery, which checks their ids first.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string_view>
 
+#include "platform/native.hpp"
 #include "rook/info_record.hpp"
 #include "rook/invocation.hpp"
 #include "rook/result.hpp"
@@ -71,6 +70,7 @@ bool is_ready(const Perch& perch);
 
 // The listener currently holding the perch: it is marked ready and its record names
 // a running process other than `self`.
-std::optional<pid_t> holding_listener(const Perch& perch, pid_t self);
+std::optional<platform::ProcessId> holding_listener(const Perch& perch,
+                                                   platform::ProcessId self);
 
 }  // namespace rook

@@ -1,14 +1,11 @@
-// Removing a directory tree that its own contents cannot steer elsewhere.
+// Removing a directory tree that its own contents cannot steer elsewhere, as the
+// temporary-directory owner does; platform/tree_removal.hpp says how.
 #pragma once
 
-#include <filesystem>
-
-#include "platform/system_result.hpp"
+#include "platform/tree_removal.hpp"
 
 namespace tempdir {
 
-// Removes `root` and everything below it without following symbolic links; a
-// missing `root` is no error. The error is the first that kept something in place.
-platform::SystemResult<void> remove_tree(const std::filesystem::path& root);
+using platform::remove_tree;
 
 }  // namespace tempdir

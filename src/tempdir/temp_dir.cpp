@@ -1,24 +1,14 @@
 #include "tempdir/temp_dir.hpp"
 
-#include <stdlib.h>
-
-#include <cerrno>
 #include <string>
 #include <utility>
 
+#include "platform/private_directory.hpp"
+
 namespace tempdir {
 
-namespace {
-
-std::filesystem::path system_temp_base() {
-    const char* configured = getenv("TMPDIR");
-    return configured != nullptr && *configured != '\0' ? configured : "/tmp";
-}
-
-}  // namespace
-
 platform::SystemResult<TempDir> TempDir::create(std::string_view prefix) {
-    return create_in(system_temp_base(), prefix);
+    return create_in(platform::system_temporary_directory(), prefix);
 }
 
 platform::SystemResult<TempDir> TempDir::create_in(const std::filesystem::path& base,
@@ -34,11 +24,12 @@ platform::SystemResult<TempDir> TempDir::create_in(const std::filesystem::path& 
     if (ec) {
         return platform::SystemError{ec, operation, base};
     }
-    std::string pattern = (absolute_base / (std::string(prefix) + "XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        return platform::failed(operation, base);
+    platform::SystemResult<std::filesystem::path> made =
+        platform::create_unique_private_directory(absolute_base, prefix);
+    if (!made) {
+        return platform::SystemError{made.error().code, operation, base};
     }
-    return TempDir(std::filesystem::path(std::move(pattern)));
+    return TempDir(std::move(made).value());
 }
 
 TempDir::TempDir(TempDir&& other) noexcept

@@ -1,8 +1,8 @@
 // A move-only owner of a new, uniquely named directory in the system's temporary
-// location (TMPDIR, else /tmp), created with mode 0700 and removed with all its
-// contents when the owner is released, unless a release hook takes it over. Removal
-// never follows a symbolic link out of the tree and copes with entries left without
-// write permission.
+// location (TMPDIR, else the system's default), private to its owner and removed
+// with all its contents when the owner is released, unless a release hook takes it
+// over. Removal never follows a symbolic link out of the tree and copes with entries
+// left without write permission.
 // Errors: creating and removing give a platform::SystemResult, whose error names the
 // operation and the directory (the base for a creation, the tree for a removal).
 #pragma once
@@ -18,12 +18,12 @@ namespace tempdir {
 
 class TempDir {
 public:
-    // A new directory named `prefix` followed by a unique suffix; the error of
-    // mkdtemp when it cannot be made.
+    // A new directory named `prefix` followed by a unique suffix; the system's error
+    // when it cannot be made.
     static platform::SystemResult<TempDir> create(std::string_view prefix = "rook-");
 
     // The same, inside `base` instead of the system's temporary location. A prefix
-    // holding a '/' is refused with EINVAL.
+    // holding a '/' is refused with invalid_argument.
     static platform::SystemResult<TempDir> create_in(const std::filesystem::path& base,
                                                      std::string_view prefix = "rook-");
 

@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "harness/report_target.hpp"
+#include "posix/posix.hpp"
 #include "support/support.hpp"
 #include "tempdir/temp_dir.hpp"
 

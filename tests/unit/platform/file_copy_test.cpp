@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/descriptors.hpp"
-#include "platform/file_copy.hpp"
+#include "platform/file_copy_posix.hpp"
 #include "platform_fixture.hpp"
 #include "posix/posix.hpp"
 

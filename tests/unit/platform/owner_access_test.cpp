@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/owner_access.hpp"
+#include "platform/owner_access_posix.hpp"
 #include "platform_fixture.hpp"
 #include "posix/posix.hpp"
 

@@ -1,6 +1,7 @@
 // Opening a directory that its owner may not read or search, as a tree removal
 // must: without following a symbolic link in its place, and without changing the
-// mode of anything but a directory. Each back end says how it keeps to that.
+// mode of anything but a directory. Each back end says how it keeps to that. A
+// helper of the POSIX back ends (it speaks in descriptors), not part of the seam.
 #pragma once
 
 #include <string>

@@ -2,12 +2,11 @@
 // O_NOFOLLOW), so a symbolic link is always removed as a link and never entered,
 // even if an entry is swapped for a link while the walk runs. Modes are changed only
 // through a descriptor opened as a directory, or for one its owner cannot open by
-// platform::open_directory_with_owner_access, so an entry swapped for a hard link to
+// open_directory_with_owner_access, so an entry swapped for a hard link to
 // a file elsewhere is not touched (the portable back end narrows that to a short
 // window and an owner-only mode; its file says so). The walk holds one directory
 // open at a time and climbs back through "..", checked against the identity seen on
 // the way down, so the depth of the tree costs memory for names but no descriptors.
-#include "tempdir/remove_tree.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/owner_access.hpp"
+#include "platform/owner_access_posix.hpp"
+#include "platform/tree_removal.hpp"
 #include "posix/posix.hpp"
-#include "tempdir/temp_dir.hpp"
 
-namespace tempdir {
+namespace platform {
 
 namespace {
 
@@ -84,8 +83,7 @@ int open_directory(int parent, const char* name) {
     if (fd >= 0 || errno != EACCES) {
         return fd;
     }
-    platform::SystemResult<UniqueFd> opened =
-        platform::open_directory_with_owner_access(parent, name);
+    SystemResult<UniqueFd> opened = open_directory_with_owner_access(parent, name);
     if (!opened) {
         errno = opened.error().code.value();
         return -1;
@@ -282,11 +280,11 @@ std::error_code remove_tree_code(const std::filesystem::path& root) {
 
 }  // namespace
 
-platform::SystemResult<void> remove_tree(const std::filesystem::path& root) {
+SystemResult<void> remove_tree(const std::filesystem::path& root) {
     if (std::error_code ec = remove_tree_code(root)) {
-        return platform::SystemError{ec, "remove", root};
+        return SystemError{ec, "remove", root};
     }
     return {};
 }
 
-}  // namespace tempdir
+}  // namespace platform

@@ -1,5 +1,6 @@
 // Copying the bytes of one open file into another, the fastest way the system
-// offers between the two.
+// offers between the two. A helper of the POSIX back ends (it speaks in
+// descriptors), not part of the seam: the seam copies files by name.
 #pragma once
 
 #include "platform/system_result.hpp"
