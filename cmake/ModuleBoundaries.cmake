@@ -1,5 +1,6 @@
 # What each module of src shows the others. A module is a directory of src; its public
-# headers are the ones directly in it, but those it names private; headers in its
+# headers are the ones directly in it, but those it names private and those of one
+# back end (named *_posix.hpp, *_linux.hpp, *_windows.hpp); headers in its
 # subdirectories are private too. The public headers are linked into an include tree of
 # the module's own in the build directory, and only that tree is on the include path of
 # the targets that link the module's libraries; the module's own sources see all of it.
@@ -26,7 +27,7 @@ function(rook_module_headers module)
   file(REMOVE_RECURSE "${public_root}" "${private_root}")
   file(MAKE_DIRECTORY "${public_root}/${module}" "${private_root}")
   foreach(header IN LISTS headers)
-    if(NOT header IN_LIST arg_PRIVATE)
+    if(NOT header IN_LIST arg_PRIVATE AND NOT header MATCHES "_(posix|linux|windows)\\.hpp$")
       file(CREATE_LINK "${source_dir}/${header}" "${public_root}/${module}/${header}"
         COPY_ON_ERROR SYMBOLIC)
     endif()
