@@ -105,8 +105,9 @@ std::vector<const TestDescriptor*> cases_to_run(const Selection& selection) {
 HarnessResult<std::unique_ptr<Reporter>> reporters_for(const Options& options,
                                                        const std::string& program) {
     ReportDetail detail{options.report_time, options.show_output};
-    std::unique_ptr<Reporter> console = make_reporter(
-        ReportStyle{options.format, use_color(options.color, platform::standard_output_is_terminal()), program, detail}, std::cout);
+    const bool color = use_color(options.color, platform::standard_output_is_terminal());
+    std::unique_ptr<Reporter> console =
+        make_reporter(ReportStyle{options.format, color, program, detail}, std::cout);
     if (!options.logfile) {
         return console;
     }

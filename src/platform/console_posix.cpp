@@ -41,8 +41,8 @@ SystemResult<void> write_standard_output(std::string_view bytes) {
         return failed("write to standard output");
     }
     if (static_cast<std::size_t>(written) < bytes.size()) {
-        return SystemError{std::make_error_code(std::errc::io_error), "write to standard output",
-                           {}};
+        return SystemError{
+            std::make_error_code(std::errc::io_error), "write to standard output", {}};
     }
     return {};
 }

@@ -44,8 +44,8 @@ int detach_watcher(int from_harness) {
     setpgid(0, 0);
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN,
-                              SIGTTOU}) {
+    for (int signal_number :
+         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU}) {
         sigaction(signal_number, &ignore, nullptr);
     }
     sigset_t none;
