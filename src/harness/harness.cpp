@@ -1,10 +1,5 @@
 #include "harness/harness.hpp"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +24,8 @@
 #include "harness/runner.hpp"
 #include "harness/selection.hpp"
 #include "harness/wording.hpp"
+#include "platform/console.hpp"
+#include "platform/interrupt_requests.hpp"
 #include "tempdir/temp_dir.hpp"
 
 namespace harness {
@@ -38,11 +35,9 @@ namespace {
 // byte straight to the descriptor (harmless to an output that is already broken)
 // shows it.
 std::string standard_output_error() {
-    ssize_t written = -1;
-    do {
-        written = ::write(STDOUT_FILENO, "\n", 1);
-    } while (written < 0 && errno == EINTR);
-    return std::generic_category().message(written < 0 ? errno : EIO);
+    const platform::SystemResult<void> written = platform::write_standard_output("\n");
+    return written ? std::make_error_code(std::errc::io_error).message()
+                   : written.error().code.message();
 }
 
 // Flushes `what` (the listing, the help text) to standard output; why it could not
@@ -110,8 +105,9 @@ std::vector<const TestDescriptor*> cases_to_run(const Selection& selection) {
 HarnessResult<std::unique_ptr<Reporter>> reporters_for(const Options& options,
                                                        const std::string& program) {
     ReportDetail detail{options.report_time, options.show_output};
-    std::unique_ptr<Reporter> console = make_reporter(
-        ReportStyle{options.format, use_color(options.color), program, detail}, std::cout);
+    const bool color = use_color(options.color, platform::standard_output_is_terminal());
+    std::unique_ptr<Reporter> console =
+        make_reporter(ReportStyle{options.format, color, program, detail}, std::cout);
     if (!options.logfile) {
         return console;
     }
@@ -363,7 +359,7 @@ int run_selected(const Selection& selection, const Options& options, const std::
     std::unique_ptr<RunGuard> guard = std::move(started_guard).value();
 
     // Before any thread exists, so that every thread inherits the mask.
-    BlockedInterrupts blocked;
+    platform::HeldInterrupts held;
     std::stop_source interrupt;
     InterruptWatcher watcher(interrupt);
     CheckedReport report(*reporter, interrupt, watcher);
@@ -404,7 +400,7 @@ int run_selected(const Selection& selection, const Options& options, const std::
              program);
     }
     if (summary.interrupted_by) {
-        return 128 + *summary.interrupted_by;
+        return platform::exit_status_on({*summary.interrupted_by});
     }
     if (left || report.lost()) {
         return exit_run_broken;
@@ -436,10 +432,9 @@ int run_main(std::span<const TestDescriptor> cases, const ProgramUnderTest& prog
              int argc, char** argv) {
     // A closed reader of the report, or a file size limit, shows up as a failed
     // write rather than a silent death.
-    signal(SIGPIPE, SIG_IGN);
-    signal(SIGXFSZ, SIG_IGN);
+    platform::report_lost_output_as_errors();
     std::string program = program_name(argc, argv);
-    if (fcntl(STDOUT_FILENO, F_GETFD) < 0) {
+    if (!platform::standard_output_is_open()) {
         // Whatever opened next would take its place and receive the report.
         std::cerr << "error: standard output is closed; there is nowhere to report to\n";
         return exit_run_broken;

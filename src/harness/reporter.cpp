@@ -1,7 +1,5 @@
 #include "harness/reporter.hpp"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -108,7 +106,7 @@ std::unique_ptr<Reporter> make_reporter(const ReportStyle& style, std::ostream& 
     return make_human_reporter(out, false, style.color, style.detail);
 }
 
-bool use_color(ColorChoice choice) {
+bool use_color(ColorChoice choice, bool output_is_terminal) {
     switch (choice) {
         case ColorChoice::always:
             return true;
@@ -117,7 +115,7 @@ bool use_color(ColorChoice choice) {
         case ColorChoice::automatic:
             break;
     }
-    return isatty(STDOUT_FILENO) == 1 && environment_allows_color();
+    return output_is_terminal && environment_allows_color();
 }
 
 void print_listing(std::ostream& out, const Selection& selection, ReportFormat format) {

@@ -85,9 +85,9 @@ std::unique_ptr<Reporter> make_tee_reporter(std::unique_ptr<Reporter> first,
                                             std::unique_ptr<Reporter> second);
 
 // Whether the report is colored. "auto" colors only when standard output is a
-// terminal, TERM is not "dumb" and NO_COLOR is unset or empty (as no-color.org
-// reads it).
-bool use_color(ColorChoice choice);
+// terminal (`output_is_terminal`, which the caller asks the platform), TERM is not
+// "dumb" and NO_COLOR is unset or empty (as no-color.org reads it).
+bool use_color(ColorChoice choice, bool output_is_terminal);
 
 // The --list output: one "NAME: test" line per selected case, "NAME: test (ignored)"
 // for a case flagged ignore;

@@ -1,62 +1,43 @@
 #include "harness/run_guard.hpp"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 #include <utility>
 
-#include "harness/guard_watch.hpp"
-#include "platform/descriptors.hpp"
+#include "platform/console.hpp"
+#include "tempdir/remove_tree.hpp"
 
 namespace harness {
+namespace {
+
+// The watcher's last step, in its own process: the run's directory goes, and a
+// failure to remove it is told on standard error, the one stream the watcher keeps.
+bool remove_run_directory(const std::filesystem::path& root) {
+    const platform::SystemResult<void> removed = tempdir::remove_tree(root);
+    if (!removed) {
+        platform::write_standard_error("error: could not remove " + root.string() + ": " +
+                                       removed.error().code.message() + "\n");
+    }
+    return removed.has_value();
+}
+
+}  // namespace
 
 platform::SystemResult<std::unique_ptr<RunGuard>> RunGuard::start(
     const std::filesystem::path& root) {
-    const std::string operation = "start the watcher that cleans up after the run";
-    // Started before any thread of the run, so no spawn can find a pipe end that a
-    // back end has yet to mark close-on-exec.
-    platform::SystemResult<platform::Pipe> ends = platform::open_cloexec_pipe();
-    if (!ends) {
-        return platform::SystemError{ends.error().code, operation, {}};
+    platform::SystemResult<platform::RunWatcher> watcher =
+        platform::RunWatcher::start([root] { return remove_run_directory(root); });
+    if (!watcher) {
+        return watcher.error();
     }
-    posix::UniqueFd from_harness = std::move(ends->read);
-    posix::UniqueFd to_watcher = std::move(ends->write);
-    pid_t watcher = fork();
-    if (watcher < 0) {
-        return platform::failed(operation);
-    }
-    if (watcher == 0) {
-        to_watcher.reset();
-        watch_for_harness_end(from_harness.release(), root);
-    }
-    return std::make_unique<RunGuard>(Key{}, std::move(to_watcher), watcher);
+    return std::make_unique<RunGuard>(Key{}, std::move(watcher).value());
 }
 
-RunGuard::~RunGuard() {
-    to_watcher_.reset();
-    int status = 0;
-    while (waitpid(watcher_, &status, 0) < 0 && errno == EINTR) {
-    }
+void RunGuard::group_started(platform::ProcessId group) {
+    watcher_.group_started(group);
 }
 
-void RunGuard::group_started(pid_t group) {
-    tell('+', group);
-}
-
-void RunGuard::group_ended(pid_t group) {
-    tell('-', group);
-}
-
-// One short write per line: atomic on a pipe, so threads need no lock. A watcher
-// that is gone makes this fail quietly (SIGPIPE is ignored in a run).
-void RunGuard::tell(char change, pid_t group) {
-    const std::string line = change + std::to_string(group) + "\n";
-    ssize_t written = -1;
-    do {
-        written = ::write(to_watcher_.get(), line.data(), line.size());
-    } while (written < 0 && errno == EINTR);
+void RunGuard::group_ended(platform::ProcessId group) {
+    watcher_.group_ended(group);
 }
 
 }  // namespace harness

@@ -1,21 +1,19 @@
-// The guard that outlives the harness. Started first, before any thread, it forks
-// a watcher that knows the run's private temporary directory and hears over a pipe
-// of every process group the run starts and ends. However the harness goes away,
-// SIGKILL and the OOM killer included, its end of the pipe closes; the watcher then
-// kills the groups still listed and removes the directory, and exits. The watcher
-// sits in a process group of its own and ignores the terminal's signals, so a
-// Ctrl-C or a closed terminal reaches the harness alone, which cleans up itself.
-// Processes that leave their group (detached daemons) are not followed; they lose
-// their sandbox with the directory. Failing to start it is a platform failure, given
-// back as a platform::SystemResult for the harness to word.
+// The guard that outlives the harness (platform/run_watcher.hpp). Started first,
+// before any thread, it starts a watcher that knows the run's private temporary
+// directory and hears of every process group the run starts and ends. However the
+// harness goes away, SIGKILL and the OOM killer included, the watcher then kills the
+// groups still listed, removes the directory, and exits. A Ctrl-C or a closed
+// terminal reaches the harness alone, which cleans up itself. Processes that leave
+// their group (detached daemons) are not followed; they lose their sandbox with the
+// directory. Failing to start it is a platform failure, given back as a
+// platform::SystemResult for the harness to word.
 #pragma once
-
-#include <sys/types.h>
 
 #include <filesystem>
 #include <memory>
 
-#include "posix/posix.hpp"
+#include "platform/native.hpp"
+#include "platform/run_watcher.hpp"
 #include "process/process.hpp"
 
 namespace harness {
@@ -24,7 +22,7 @@ class RunGuard final : public process::GroupRegistry {
     struct Key {};
 
 public:
-    // Forks the watcher for `root`. Only while this process runs a single thread.
+    // Starts the watcher for `root`. Only while this process runs a single thread.
     static platform::SystemResult<std::unique_ptr<RunGuard>> start(
         const std::filesystem::path& root);
 
@@ -32,20 +30,16 @@ public:
     RunGuard& operator=(const RunGuard&) = delete;
     // Lets the watcher go (it finds nothing left to do when the run cleaned up) and
     // waits for it.
-    ~RunGuard() override;
+    ~RunGuard() override = default;
 
-    void group_started(pid_t group) override;
-    void group_ended(pid_t group) override;
+    void group_started(platform::ProcessId group) override;
+    void group_ended(platform::ProcessId group) override;
 
     // Through start() only.
-    RunGuard(Key, posix::UniqueFd to_watcher, pid_t watcher)
-        : to_watcher_(std::move(to_watcher)), watcher_(watcher) {}
+    RunGuard(Key, platform::RunWatcher watcher) : watcher_(std::move(watcher)) {}
 
 private:
-    void tell(char change, pid_t group);
-
-    posix::UniqueFd to_watcher_;
-    pid_t watcher_;
+    platform::RunWatcher watcher_;
 };
 
 }  // namespace harness

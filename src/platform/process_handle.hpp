@@ -74,4 +74,9 @@ private:
     std::unique_ptr<Binding> binding_;
 };
 
+// Kills a child of this process that has not been waited for yet, for when no
+// handle on it could be opened or confirmed: until it is waited for, its id cannot
+// pass to another process, so it needs no handle to be reached safely.
+SystemResult<void> kill_unwaited_child(ProcessId child);
+
 }  // namespace platform

@@ -1,10 +1,10 @@
 #include "rook/invocation.hpp"
 
-#include <csignal>
 #include <cstdlib>
 #include <system_error>
 
 #include "platform/executable_path.hpp"
+#include "platform/termination_requests.hpp"
 
 namespace rook {
 namespace {
@@ -51,12 +51,6 @@ std::optional<fs::path> data_directory(const VariableLookup& lookup,
     return std::nullopt;
 }
 
-volatile std::sig_atomic_t termination_requested = 0;
-
-extern "C" void record_termination(int) {
-    termination_requested = 1;
-}
-
 }  // namespace
 
 Environment read_environment(const VariableLookup& lookup) {
@@ -87,17 +81,11 @@ std::optional<fs::path> running_executable(const std::vector<std::string>& args,
 namespace termination {
 
 void install_handler() {
-    struct sigaction action {};
-    action.sa_handler = record_termination;
-    sigemptyset(&action.sa_mask);
-    // No SA_RESTART: a blocking wait must return so the request is noticed.
-    action.sa_flags = 0;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    platform::record_termination_requests();
 }
 
 bool requested() {
-    return termination_requested != 0;
+    return platform::termination_requested();
 }
 
 }  // namespace termination

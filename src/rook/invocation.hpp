@@ -5,8 +5,6 @@
 // back one of the exit codes below, on which callers up a handoff chain rely.
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -14,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/native.hpp"
 
 namespace rook {
 
@@ -50,7 +50,7 @@ struct Invocation {
     std::vector<std::string> args;  // the whole argument vector, program name first
     Environment environment;
     std::optional<std::filesystem::path> running_executable;
-    pid_t self = 0;
+    platform::ProcessId self = 0;
 };
 
 // The two streams a command talks through; main binds them to the process's own.
@@ -59,9 +59,9 @@ struct Io {
     std::ostream& err;
 };
 
-// SIGTERM and SIGINT as a request to end: the handler only records the request (the
-// one piece of process-wide mutable state) and interrupts blocking calls, so loops
-// can wind down and release what they claimed.
+// SIGTERM and SIGINT as a request to end (platform/termination_requests.hpp): only
+// recorded, and interrupting blocking calls, so loops can wind down and release what
+// they claimed.
 namespace termination {
 
 void install_handler();

@@ -1,7 +1,5 @@
 #include "rook/live_command.hpp"
 
-#include <signal.h>
-
 #include <chrono>
 #include <system_error>
 #include <vector>
@@ -43,7 +41,7 @@ WrapperRequest wrapper_for(const LiveStartRequest& request) {
     return wrapper;
 }
 
-Status record_wrapper(const fs::path& rookery, std::string_view id, pid_t wrapper,
+Status record_wrapper(const fs::path& rookery, std::string_view id, platform::ProcessId wrapper,
                       const Invocation& invocation) {
     const std::string session = invocation.environment.session_id.value_or("");
     InfoRecord agent{std::string(id), utc_timestamp_now(), "live", std::nullopt, session, "live",
@@ -72,19 +70,19 @@ int start_agent(const fs::path& rookery, const LiveStartRequest& request,
     if (!invocation.running_executable) {
         return start_failed(Error{"cannot tell where this executable lives"}, io);
     }
-    const Result<pid_t> wrapper =
+    const Result<platform::ProcessId> wrapper =
         spawn_detached(*invocation.running_executable, wrapper_arguments(wrapper_for(request)));
     if (!wrapper) {
         return start_failed(wrapper.error(), io);
     }
-    const pid_t pid = wrapper.value();
+    const platform::ProcessId pid = wrapper.value();
     // Our own unreaped child until we exit, so its pid cannot be reused before this.
     platform::SystemResult<ProcessHandle> process = ProcessHandle::open(pid);
     if (!process || !await_wrapper_identity(*process, request.id, std::chrono::seconds(10))) {
         // A handle that cannot confirm the loop may refuse to signal it; being our
         // child, it is still this process.
         if (!process || !end_process(*process)) {
-            ::kill(pid, SIGKILL);
+            (void)platform::kill_unwaited_child(pid);
         }
         return start_failed(Error{"the background loop of " + request.id + " did not come up"}, io);
     }

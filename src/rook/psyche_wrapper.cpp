@@ -1,10 +1,9 @@
 #include "rook/psyche_wrapper.hpp"
 
-#include <poll.h>
-
 #include <system_error>
 #include <thread>
 
+#include "platform/termination_requests.hpp"
 #include "rook/process_probe.hpp"
 #include "rook/psyche_perch.hpp"
 #include "rook/rookery.hpp"
@@ -15,16 +14,16 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int perch_check_interval_ms = 500;
+constexpr std::chrono::milliseconds perch_check_interval{500};
 
 bool still_exists(const fs::path& dir) {
     std::error_code error;
     return fs::is_directory(dir, error);
 }
 
-// Returns early when a signal arrives.
+// Returns early when asked to end.
 void pause_between_checks() {
-    ::poll(nullptr, 0, perch_check_interval_ms);
+    platform::sleep_unless_asked_to_end(perch_check_interval);
 }
 
 }  // namespace

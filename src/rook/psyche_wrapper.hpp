@@ -8,8 +8,6 @@
 // before its identity is checked, so a reused pid is never signalled.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <cstdint>
 #include <filesystem>

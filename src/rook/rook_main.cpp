@@ -3,13 +3,10 @@
 // trampoline, with the same arguments and the environment plus
 // BIX_TRAMPOLINE_GUARD=1. Otherwise the command line is parsed and the command runs
 // here, with termination requests recorded rather than fatal.
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <iostream>
 
-#include "posix/posix.hpp"
+#include "platform/process_replacement.hpp"
+#include "platform/this_process.hpp"
 #include "rook/dispatch.hpp"
 #include "rook/handoff_target.hpp"
 #include "rook/invocation.hpp"
@@ -30,13 +27,11 @@ std::vector<std::string> forwarded_arguments(const std::vector<std::string>& arg
     return forwarded;
 }
 
-// Returns only when execve fails, with its errno.
-int exec_replacing_this_process(const fs::path& target, const std::vector<std::string>& args) {
-    const posix::ExecBlock argv(forwarded_arguments(args, target));
-    const posix::ExecBlock envp(
-        posix::environment_with({{std::string(trampoline_guard_variable), "1"}}));
-    ::execve(target.c_str(), argv.data(), envp.data());
-    return errno;
+// Returns only when the replacement fails, with why.
+platform::SystemError exec_replacing_this_process(const fs::path& target,
+                                                  const std::vector<std::string>& args) {
+    return platform::replace_this_process(target, forwarded_arguments(args, target),
+                                          {{std::string(trampoline_guard_variable), "1"}});
 }
 
 // Returns only when there is nothing to hand over to or the exec failed; a failure
@@ -52,8 +47,8 @@ void run_trampoline(const std::vector<std::string>& args, const Environment& env
         return;
     }
     err << "HANDOFF: trampoline -> " << printable(target->string()) << std::endl;
-    const int exec_error = exec_replacing_this_process(*target, args);
-    err << "trampoline exec failed: " << std::strerror(exec_error) << std::endl;
+    const platform::SystemError exec_error = exec_replacing_this_process(*target, args);
+    err << "trampoline exec failed: " << exec_error.code.message() << std::endl;
 }
 
 }  // namespace
@@ -64,7 +59,7 @@ int main(int argc, char** argv) {
     std::optional<std::filesystem::path> running_executable =
         rook::running_executable(args, rook::process_variable);
     rook::Invocation invocation{std::move(args), rook::read_environment(rook::process_variable),
-                                std::move(running_executable), ::getpid()};
+                                std::move(running_executable), platform::this_process_id()};
     if (invocation.running_executable) {
         rook::run_trampoline(invocation.args, invocation.environment,
                              *invocation.running_executable, std::cerr);
