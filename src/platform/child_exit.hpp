@@ -1,7 +1,7 @@
 // Tells when a child of this process ends, without reaping it: the child's pid stays
 // reserved (and its exit status kept) until its owner reaps it. The readiness handle
-// is polled beside the child's output; it becomes readable once the child has ended
-// and stays so.
+// is waited on beside the child's output (platform/capture.hpp); it becomes ready once
+// the child has ended and stays so.
 //
 // Lifecycle: the owner of the child releases this object before it reaps the child,
 // and only once the child has ended or is sure to end (killed): releasing it may wait
@@ -12,26 +12,25 @@
 // pipe whose read end is the readiness handle.
 #pragma once
 
-#include <sys/types.h>
-
 #include <memory>
 
+#include "platform/native.hpp"
 #include "platform/system_result.hpp"
 
 namespace platform {
 
 class ChildExit {
 public:
-    // The portable back end makes its pipe close-on-exec in a second step: a caller
-    // that starts programs from other threads holds off those starts around this.
-    static SystemResult<ChildExit> watch(pid_t child);
+    // Safe beside starts from other threads: the portable back end holds them off
+    // while its pipe is not yet close-on-exec.
+    static SystemResult<ChildExit> watch(ProcessId child);
 
     ChildExit(ChildExit&&) noexcept;
     ChildExit& operator=(ChildExit&&) noexcept;
     ~ChildExit();
 
-    // Pollable for reading (POLLIN): readable once the child has ended.
-    int ready_fd() const;
+    // For the back ends' wait loops: ready once the child has ended.
+    NativeHandle ready_handle() const;
 
 private:
     // The back end's own state.

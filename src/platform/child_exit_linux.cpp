@@ -21,7 +21,7 @@ ChildExit::ChildExit(ChildExit&&) noexcept = default;
 ChildExit& ChildExit::operator=(ChildExit&&) noexcept = default;
 ChildExit::~ChildExit() = default;
 
-SystemResult<ChildExit> ChildExit::watch(pid_t child) {
+SystemResult<ChildExit> ChildExit::watch(ProcessId child) {
     posix::UniqueFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
     if (!pidfd) {
         return failed("watch for the end of process " + std::to_string(child));
@@ -29,8 +29,8 @@ SystemResult<ChildExit> ChildExit::watch(pid_t child) {
     return ChildExit(std::make_unique<Watch>(std::move(pidfd)));
 }
 
-int ChildExit::ready_fd() const {
-    return watch_ ? watch_->pidfd.get() : -1;
+NativeHandle ChildExit::ready_handle() const {
+    return watch_ ? watch_->pidfd.get() : no_handle;
 }
 
 }  // namespace platform

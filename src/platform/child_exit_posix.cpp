@@ -1,6 +1,6 @@
 // A thread per child blocks in waitid() with WNOWAIT, which sees the end without
 // reaping, and then writes one byte into a pipe (close-on-exec as descriptors.hpp
-// makes it; the caller keeps other starts out of that window, see the header).
+// makes it, holding other starts off meanwhile).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,7 +58,7 @@ ChildExit::ChildExit(ChildExit&&) noexcept = default;
 ChildExit& ChildExit::operator=(ChildExit&&) noexcept = default;
 ChildExit::~ChildExit() = default;
 
-SystemResult<ChildExit> ChildExit::watch(pid_t child) {
+SystemResult<ChildExit> ChildExit::watch(ProcessId child) {
     const std::string operation = "watch for the end of process " + std::to_string(child);
     SystemResult<Pipe> ends = open_cloexec_pipe();
     if (!ends) {
@@ -73,8 +73,8 @@ SystemResult<ChildExit> ChildExit::watch(pid_t child) {
     return ChildExit(std::move(watch));
 }
 
-int ChildExit::ready_fd() const {
-    return watch_ ? watch_->ready_fd() : -1;
+NativeHandle ChildExit::ready_handle() const {
+    return watch_ ? watch_->ready_fd() : no_handle;
 }
 
 }  // namespace platform

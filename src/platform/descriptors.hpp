@@ -12,9 +12,9 @@ struct Pipe {
     posix::UniqueFd write;
 };
 
-// A new pipe whose ends no program started later inherits. A back end may create
-// the ends before it marks them; a caller that spawns from other threads keeps
-// those spawns out of this call (the process layer's spawn lock, held exclusively).
+// A new pipe whose ends no program started later inherits. A back end that creates
+// the ends before it marks them holds the spawn lock (spawn_lock.hpp) exclusively
+// meanwhile, so no caller may hold it around this call.
 SystemResult<Pipe> open_cloexec_pipe();
 
 // Closes every descriptor from `first` upwards, ignoring failures. Async-signal-

@@ -1,6 +1,5 @@
-// POSIX creates a pipe without close-on-exec, so the ends are marked right after;
-// a program spawned in between would inherit them (descriptors.hpp says how callers
-// keep spawns out). Closing from a descriptor on is a loop of close() up to the
+// POSIX creates a pipe without close-on-exec, so the ends are marked right after,
+// with spawns held off by the spawn lock until they are. Closing from a descriptor on is a loop of close() up to the
 // soft RLIMIT_NOFILE limit, capped at descriptor_close_limit: none above the limit
 // can have been opened under it, and a limit raised past the cap is taken to be
 // unused that high. getrlimit is not on POSIX's async-signal-safe list but is a
@@ -11,8 +10,11 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
+#include <shared_mutex>
 
 #include "platform/descriptors.hpp"
+#include "platform/spawn_lock.hpp"
 
 namespace platform {
 namespace {
@@ -27,6 +29,7 @@ bool mark_close_on_exec(int fd) {
 }  // namespace
 
 SystemResult<Pipe> open_cloexec_pipe() {
+    std::unique_lock lock(spawn_lock());
     std::array<int, 2> ends{};
     if (::pipe(ends.data()) != 0) {
         return failed("open a pipe");

@@ -1,8 +1,4 @@
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,18 +8,15 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
-#include <mutex>
-#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
 
-#include "platform/descriptors.hpp"
+#include "platform/child_control.hpp"
 #include "platform/process_facts.hpp"
-#include "platform/spawn_lock.hpp"
-#include "posix/posix.hpp"
+#include "platform/spawn.hpp"
 
 namespace platform {
 namespace {
@@ -40,29 +33,21 @@ constexpr std::chrono::seconds ps_time_limit{5};
 // waited for already.
 class StartedChild {
 public:
-    explicit StartedChild(pid_t pid) : pid_(pid) {}
+    explicit StartedChild(ProcessId pid) : pid_(pid) {}
     StartedChild(const StartedChild&) = delete;
     StartedChild& operator=(const StartedChild&) = delete;
     ~StartedChild() {
         if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
+            kill_child(pid_);
             wait();
         }
     }
 
     // Its exit status; -1 when it did not exit normally.
-    int wait() {
-        int status = 0;
-        pid_t reaped = -1;
-        do {
-            reaped = ::waitpid(pid_, &status, 0);
-        } while (reaped < 0 && errno == EINTR);
-        pid_ = -1;
-        return reaped > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    int wait() { return reap(std::exchange(pid_, -1)).exit_code.value_or(-1); }
 
 private:
-    pid_t pid_;
+    ProcessId pid_;
 };
 
 const char* ps_program() {
@@ -100,46 +85,29 @@ std::optional<std::string> read_until_closed(int fd) {
     return std::nullopt;
 }
 
-// Exclusive: other children started meanwhile must not hold the write end open, and
-// it is marked close-on-exec only after it is made.
-SystemResult<Pipe> ps_output_pipe() {
-    std::unique_lock lock(spawn_lock());
-    return open_cloexec_pipe();
-}
-
-// Shared, so that ps never takes along an executable another thread is writing, which
-// would then fail to start with ETXTBSY.
-int spawn_shared(pid_t& child, const char* program, posix::SpawnFileActions& actions,
-                 const posix::ExecBlock& argv, const posix::ExecBlock& envp) {
-    std::shared_lock lock(spawn_lock());
-    return posix_spawn(&child, program, actions.get(), nullptr, argv.data(), envp.data());
-}
-
 // What ps prints with `options` (after -ww), trailing blanks and line feeds taken off;
 // absent when ps cannot tell.
 std::optional<std::string> ps_output(const std::vector<std::string>& options) {
     const char* program = ps_program();
-    SystemResult<Pipe> output = ps_output_pipe();
-    if (program == nullptr || !output) {
+    if (program == nullptr) {
         return std::nullopt;
     }
-    posix::SpawnFileActions actions;
-    posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(actions.get(), output->write.get(), STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     // -ww: never cut a column to a terminal's width. The C locale keeps the bytes ps
     // shows unchanged by any character set.
-    std::vector<std::string> words{program, "-ww"};
-    words.insert(words.end(), options.begin(), options.end());
-    const posix::ExecBlock argv(words);
-    const posix::ExecBlock envp({"LC_ALL=C"});
-    pid_t child = -1;
-    if (spawn_shared(child, program, actions, argv, envp) != 0) {
+    SpawnRequest request;
+    request.program = program;
+    request.arguments = {"-ww"};
+    request.arguments.insert(request.arguments.end(), options.begin(), options.end());
+    request.environment = std::vector<std::string>{"LC_ALL=C"};
+    request.input = StreamSource::null;
+    request.output = StreamSource::piped;
+    request.error = StreamSource::null;
+    SystemResult<Spawned> started = spawn(request);
+    if (!started) {
         return std::nullopt;
     }
-    StartedChild ps(child);
-    output->write.reset();
-    std::optional<std::string> text = read_until_closed(output->read.get());
+    StartedChild ps(started->pid);
+    std::optional<std::string> text = read_until_closed(started->output.native());
     if (!text || ps.wait() != 0) {
         return std::nullopt;
     }

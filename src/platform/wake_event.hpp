@@ -1,5 +1,5 @@
-// A flag that any thread raises and another waits for in poll() beside other
-// descriptors. Once raised it stays raised: the waiter reads no value from it, it
+// A flag that any thread raises and another waits for beside other handles (in a
+// back end's wait loop, platform/capture.hpp). Once raised it stays raised: the waiter reads no value from it, it
 // only learns that it was raised.
 //
 // Back ends: Linux uses an event counter descriptor; the portable one a pipe whose
@@ -8,14 +8,15 @@
 
 #include <memory>
 
+#include "platform/native.hpp"
 #include "platform/system_result.hpp"
 
 namespace platform {
 
 class WakeEvent {
 public:
-    // The portable back end makes its pipe close-on-exec in a second step: a caller
-    // that starts programs from other threads holds off those starts around this.
+    // Safe beside starts from other threads: the portable back end holds them off
+    // while its pipe is not yet close-on-exec.
     static SystemResult<WakeEvent> create();
 
     WakeEvent(WakeEvent&&) noexcept;
@@ -25,8 +26,8 @@ public:
     // From any thread, any number of times; never blocks.
     void raise() const;
 
-    // Pollable for reading (POLLIN): readable once raised.
-    int ready_fd() const;
+    // For the back ends' wait loops: ready once raised.
+    NativeHandle ready_handle() const;
 
 private:
     // The back end's descriptors.

@@ -30,8 +30,8 @@ void WakeEvent::raise() const {
     eventfd_write(ends_->counter.get(), 1);
 }
 
-int WakeEvent::ready_fd() const {
-    return ends_ ? ends_->counter.get() : -1;
+NativeHandle WakeEvent::ready_handle() const {
+    return ends_ ? ends_->counter.get() : no_handle;
 }
 
 }  // namespace platform

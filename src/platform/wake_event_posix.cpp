@@ -1,6 +1,5 @@
 // A pipe, non-blocking at both ends so that a raise never waits on a full pipe;
-// close-on-exec as descriptors.hpp makes it (the caller keeps other starts out of
-// that window, see the header).
+// close-on-exec as descriptors.hpp makes it, holding other starts off meanwhile.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -52,8 +51,8 @@ void WakeEvent::raise() const {
     }
 }
 
-int WakeEvent::ready_fd() const {
-    return ends_ ? ends_->readable.get() : -1;
+NativeHandle WakeEvent::ready_handle() const {
+    return ends_ ? ends_->readable.get() : no_handle;
 }
 
 }  // namespace platform

@@ -1,12 +1,9 @@
-// Reads a started child's output and error while it runs, each on its own and kept
-// within kept_bytes_per_stream,
-// so a child that fills one before writing the other never stalls. Reading ends when
-// the child has ended and both streams are closed, or a short while after the end:
-// a background process that inherited the pipes cannot hold the run. Past the
-// deadline, or once a stream has passed `output_limit` bytes, the child's group is
-// killed (and reading stops at once in the second case); a signal on the stop descriptor ends the
-// reading at once. The child is neither reaped nor killed at the end; that is the
-// caller's part.
+// Reads a started child's output and error while it runs, each kept within
+// kept_bytes_per_stream. Past the deadline, or once a stream has passed
+// `output_limit` bytes, the child's group is killed (and reading stops at once in the
+// second case); a raised stop event ends the reading at once. The waiting itself,
+// and when reading ends, is the platform's (platform/capture.hpp). The child is
+// neither reaped nor killed at the end; that is the caller's part.
 #pragma once
 
 #include <chrono>
@@ -14,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/wake_event.hpp"
 #include "process/child.hpp"
 #include "process/kept_bytes.hpp"
 
@@ -25,7 +23,7 @@ struct Captured {
     bool timed_out = false;
     std::optional<Stream> over_output_limit;
     bool interrupted = false;
-    int error_number = 0;  // waiting on the descriptors failed
+    int error_number = 0;  // waiting on the child's streams failed
     // The child ended, and reading stopped while a stream was still open: something
     // the child started holds it.
     bool streams_left_open = false;
@@ -33,6 +31,7 @@ struct Captured {
 
 using Deadline = std::optional<std::chrono::steady_clock::time_point>;
 
-Captured capture(const Child& child, Deadline deadline, std::uint64_t output_limit, int stop_fd);
+Captured capture(const Child& child, Deadline deadline, std::uint64_t output_limit,
+                 const platform::WakeEvent* stop);
 
 }  // namespace process::detail

@@ -1,18 +1,15 @@
-// A child started with posix_spawn in a process group of its own, with an empty
-// standard input (or one kept open, when asked) and its output and error going to
-// pipes whose read ends (non-blocking) the owner keeps, plus a handle that becomes
-// readable when the child ends.
+// A child started in a process group of its own, with an empty standard input (or
+// one kept open, when asked) and its output and error going to pipes whose read ends
+// the owner keeps, plus a watch that tells when the child ends.
 // Releasing an owner whose child was not reaped kills the group and reaps the child,
 // so no path leaves the child behind.
 #pragma once
 
-#include <sys/types.h>
-
 #include <optional>
-#include <utility>
 
 #include "platform/child_exit.hpp"
-#include "posix/posix.hpp"
+#include "platform/native.hpp"
+#include "platform/pipe_end.hpp"
 #include "process/process.hpp"
 
 namespace process::detail {
@@ -25,17 +22,17 @@ public:
     Child& operator=(Child&&) = delete;
     ~Child();
 
-    int output_fd() const { return output_.get(); }
-    int error_fd() const { return error_.get(); }
-    // Readable once the child has ended; -1 once reaped.
-    int exit_fd() const { return exit_ ? exit_->ready_fd() : -1; }
+    const platform::PipeEnd& output() const { return output_; }
+    const platform::PipeEnd& error() const { return error_; }
+    // Tells when the child has ended; only until it is reaped.
+    const platform::ChildExit& exit() const { return *exit_; }
     // The child's id, which is also its group's; -1 once reaped.
-    pid_t pid() const { return pid_; }
+    platform::ProcessId pid() const { return pid_; }
     // Whether something still reads the standard input that the command kept open;
     // false when it was not kept open.
-    bool input_still_open() const;
+    bool input_still_open() const { return input_.reader_stays(); }
 
-    // SIGKILL to the whole group. While the child is not reaped its id, and so the
+    // Kills the whole group. While the child is not reaped its id, and so the
     // group's, cannot be reused; a group already gone is no error.
     void kill_group() const;
 
@@ -44,16 +41,18 @@ public:
     int reap();
 
 private:
-    Child(pid_t pid, posix::UniqueFd input, posix::UniqueFd output, posix::UniqueFd error)
+    Child(platform::ProcessId pid, platform::PipeEnd input, platform::PipeEnd output,
+          platform::PipeEnd error, platform::ChildExit exit)
         : pid_(pid),
           input_(std::move(input)),
           output_(std::move(output)),
-          error_(std::move(error)) {}
+          error_(std::move(error)),
+          exit_(std::move(exit)) {}
 
-    pid_t pid_;
-    posix::UniqueFd input_;  // the write end, when kept open
-    posix::UniqueFd output_;
-    posix::UniqueFd error_;
+    platform::ProcessId pid_;
+    platform::PipeEnd input_;  // the write end, when kept open
+    platform::PipeEnd output_;
+    platform::PipeEnd error_;
     std::optional<platform::ChildExit> exit_;
 };
 

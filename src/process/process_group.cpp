@@ -1,12 +1,10 @@
 #include "process/process_group.hpp"
 
-#include <signal.h>
-
-#include <cerrno>
+#include "platform/process_group.hpp"
 
 namespace process {
 
-ProcessGroup::ProcessGroup(pid_t group, GroupRegistry* registry)
+ProcessGroup::ProcessGroup(platform::ProcessId group, GroupRegistry* registry)
     : group_(group), registry_(registry) {
     if (registry_ != nullptr) {
         registry_->group_started(group_);
@@ -17,14 +15,12 @@ ProcessGroup::~ProcessGroup() {
     end();
 }
 
+// The leader has been reaped by now.
 void ProcessGroup::end() {
     if (group_ <= 0) {
         return;
     }
-    // The leader was reaped: a live process under its id means a new owner.
-    if (::kill(group_, 0) != 0 && errno == ESRCH) {
-        ::kill(-group_, SIGKILL);
-    }
+    platform::kill_leaderless_group(group_);
     if (registry_ != nullptr) {
         registry_->group_ended(group_);
     }

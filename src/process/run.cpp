@@ -1,17 +1,13 @@
 #include "process/run.hpp"
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <mutex>
 #include <optional>
-#include <shared_mutex>
 #include <string>
 #include <system_error>
 #include <utility>
 
-#include "platform/spawn_lock.hpp"
+#include "platform/child_control.hpp"
 #include "platform/wake_event.hpp"
 #include "process/capture.hpp"
 #include "process/child.hpp"
@@ -55,7 +51,7 @@ detail::Deadline deadline_for(const Command& command) {
 }
 
 // A stop request arrives on another thread; a wake event turns it into something
-// the capture loop can poll.
+// the capture loop can wait for.
 class StopEvent {
 public:
     explicit StopEvent(const std::stop_token& stop)
@@ -67,8 +63,10 @@ public:
         return event_ && !*event_ ? &event_->error() : nullptr;
     }
 
-    // -1 when no stop can be requested.
-    int ready_fd() const { return event_ && *event_ ? event_->value().ready_fd() : -1; }
+    // None when no stop can be requested.
+    const platform::WakeEvent* event() const {
+        return event_ && *event_ ? &event_->value() : nullptr;
+    }
 
 private:
     struct Raise {
@@ -80,29 +78,13 @@ private:
         }
     };
 
-    // Exclusive: a back end may need a moment before its descriptors are close-on-exec.
     static std::optional<platform::SystemResult<platform::WakeEvent>> made() {
-        std::unique_lock lock(platform::spawn_lock());
         return platform::WakeEvent::create();
     }
 
     std::optional<platform::SystemResult<platform::WakeEvent>> event_;
     std::stop_callback<Raise> on_stop_;
 };
-
-// The signal that ended the child, read without reaping it so that reaping stays
-// the child owner's part; the pid is still the child's until then.
-std::optional<int> ending_signal(const detail::Child& child) {
-    siginfo_t info{};
-    int rc = -1;
-    do {
-        rc = waitid(P_PID, static_cast<id_t>(child.pid()), &info, WEXITED | WNOWAIT);
-    } while (rc < 0 && errno == EINTR);
-    if (rc != 0 || (info.si_code != CLD_KILLED && info.si_code != CLD_DUMPED)) {
-        return std::nullopt;
-    }
-    return info.si_status;
-}
 
 }  // namespace
 
@@ -139,13 +121,15 @@ platform::SystemResult<RunResult> run(const Command& command, std::stop_token st
     detail::Child& child = started.value();
     auto group = std::make_shared<ProcessGroup>(child.pid(), registry);
     detail::Captured captured =
-        detail::capture(child, deadline_for(command), command.output_limit, stop_event.ready_fd());
+        detail::capture(child, deadline_for(command), command.output_limit, stop_event.event());
     const bool ended_by_itself = !captured.interrupted && !captured.timed_out &&
                                  !captured.over_output_limit && captured.error_number == 0;
     if (!ended_by_itself) {
         child.kill_group();
     }
-    const std::optional<int> signal = ending_signal(child);
+    // Read before the reaping, which is the child owner's part; the pid is still the
+    // child's until then.
+    const std::optional<int> signal = platform::ending_signal(child.pid());
     int exit_code = child.reap();
     const auto wall_time = std::chrono::steady_clock::now() - start;
     if (!ended_by_itself) {

@@ -1,18 +1,13 @@
 #include "rook/child_process.hpp"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
+#include <chrono>
 #include <cstring>
+#include <optional>
+#include <thread>
 #include <utility>
 
-#include "platform/spawn_actions.hpp"
-#include "posix/posix.hpp"
+#include "platform/child_control.hpp"
+#include "platform/spawn.hpp"
 #include "rook/invocation.hpp"
 #include "rook/printable.hpp"
 
@@ -21,41 +16,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int exit_code_of(int status) {
-    if (WIFEXITED(status)) {
-        return WEXITSTATUS(status);
+// How often a waiting relay looks for its child's end and for a termination request.
+constexpr auto wait_interval = std::chrono::milliseconds(20);
+
+int exit_code_of(const platform::ChildEnd& end) {
+    if (end.exit_code) {
+        return *end.exit_code;
     }
-    if (WIFSIGNALED(status)) {
-        return 128 + WTERMSIG(status);
+    if (end.signal) {
+        return 128 + *end.signal;
     }
     return 1;
 }
 
-Error spawn_error(const fs::path& program, int error_number) {
+Error spawn_error(const fs::path& program, const platform::SystemError& error) {
     return Error{"cannot start " + printable(program.string()) + ": " +
-                 std::strerror(error_number)};
-}
-
-// Signals this process handles or blocks go back to their defaults in the child.
-void reset_signal_state(posix::SpawnAttributes& attributes, short extra_flags) {
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGTERM);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGPIPE);
-    sigset_t nothing_blocked;
-    sigemptyset(&nothing_blocked);
-    posix_spawnattr_setsigdefault(attributes.get(), &defaults);
-    posix_spawnattr_setsigmask(attributes.get(), &nothing_blocked);
-    posix_spawnattr_setflags(
-        attributes.get(),
-        static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | extra_flags));
-}
-
-std::vector<std::string> argv_for(const fs::path& program, const std::vector<std::string>& args) {
-    std::vector<std::string> argv{program.string()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return argv;
+                 std::strerror(error.code.value())};
 }
 
 }  // namespace
@@ -63,17 +39,15 @@ std::vector<std::string> argv_for(const fs::path& program, const std::vector<std
 Result<ChildProcess> ChildProcess::spawn(const fs::path& program,
                                          const std::vector<std::string>& args,
                                          const std::vector<std::string>& environment) {
-    posix::SpawnAttributes attributes;
-    reset_signal_state(attributes, 0);
-    const posix::ExecBlock argv(argv_for(program, args));
-    const posix::ExecBlock envp(environment);
-    pid_t pid = -1;
-    const int status =
-        posix_spawn(&pid, program.c_str(), nullptr, attributes.get(), argv.data(), envp.data());
-    if (status != 0) {
-        return spawn_error(program, status);
+    platform::SpawnRequest request;
+    request.program = program;
+    request.arguments = args;
+    request.environment = environment;
+    const platform::SystemResult<platform::Spawned> started = platform::spawn(request);
+    if (!started) {
+        return spawn_error(program, started.error());
     }
-    return ChildProcess(pid);
+    return ChildProcess(started->pid);
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
@@ -87,10 +61,8 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
 
 ChildProcess::~ChildProcess() {
     if (pid_ > 0) {
-        ::kill(pid_, SIGKILL);
-        int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
+        platform::kill_child(pid_);
+        platform::reap(pid_);
     }
 }
 
@@ -98,45 +70,39 @@ ChildProcess::~ChildProcess() {
 // missed.
 int ChildProcess::wait_forwarding_termination() {
     bool forwarded = false;
-    int status = 0;
     while (true) {
         if (termination::requested() && !forwarded) {
-            ::kill(pid_, SIGTERM);
+            platform::ask_child_to_end(pid_);
             forwarded = true;
         }
-        const pid_t ended = ::waitpid(pid_, &status, WNOHANG);
-        if (ended == pid_) {
-            break;
-        }
-        if (ended < 0 && errno != EINTR) {
+        const platform::SystemResult<std::optional<platform::ChildEnd>> ended =
+            platform::reap_if_ended(pid_);
+        if (!ended) {
             pid_ = -1;
             return 1;
         }
-        ::poll(nullptr, 0, 20);
+        if (ended.value()) {
+            pid_ = -1;
+            return exit_code_of(*ended.value());
+        }
+        std::this_thread::sleep_for(wait_interval);
     }
-    pid_ = -1;
-    return exit_code_of(status);
 }
 
-Result<pid_t> spawn_detached(const fs::path& program, const std::vector<std::string>& args) {
-    posix::SpawnAttributes attributes;
-    reset_signal_state(attributes, POSIX_SPAWN_SETSID);
-    posix::SpawnFileActions actions;
-    posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    if (auto closing = platform::close_inherited_descriptors(actions, attributes); !closing) {
-        return spawn_error(program, closing.error().code.value());
+Result<platform::ProcessId> spawn_detached(const fs::path& program,
+                                           const std::vector<std::string>& args) {
+    platform::SpawnRequest request;
+    request.program = program;
+    request.arguments = args;
+    request.input = platform::StreamSource::null;
+    request.output = platform::StreamSource::null;
+    request.error = platform::StreamSource::null;
+    request.grouping = platform::Grouping::new_session;
+    const platform::SystemResult<platform::Spawned> started = platform::spawn(request);
+    if (!started) {
+        return spawn_error(program, started.error());
     }
-    const posix::ExecBlock argv(argv_for(program, args));
-    const posix::ExecBlock envp(posix::environment_with({}));
-    pid_t pid = -1;
-    const int status = posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(),
-                                   argv.data(), envp.data());
-    if (status != 0) {
-        return spawn_error(program, status);
-    }
-    return pid;
+    return started->pid;
 }
 
 }  // namespace rook

@@ -1,15 +1,14 @@
 // Starting other programs. A ChildProcess owns a started child and always reaps it:
 // waiting is the normal path; a child still running when its owner is released is
 // killed and reaped. A detached start hands the new process over to the system on
-// purpose (new session, standard streams on /dev/null) and keeps nothing of it.
+// purpose (new session, standard streams on the null device) and keeps nothing of it.
 #pragma once
-
-#include <sys/types.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/native.hpp"
 #include "rook/result.hpp"
 
 namespace rook {
@@ -32,14 +31,14 @@ public:
     int wait_forwarding_termination();
 
 private:
-    explicit ChildProcess(pid_t pid) : pid_(pid) {}
-    pid_t pid_ = -1;
+    explicit ChildProcess(platform::ProcessId pid) : pid_(pid) {}
+    platform::ProcessId pid_ = -1;
 };
 
-// Starts `program` with `args` in a session of its own, standard streams on
-// /dev/null and no other inherited descriptors, so it never holds the caller's
+// Starts `program` with `args` in a session of its own, standard streams on the
+// null device and nothing else inherited, so it never holds the caller's
 // pipes open. Gives the new process id.
-Result<pid_t> spawn_detached(const std::filesystem::path& program,
+Result<platform::ProcessId> spawn_detached(const std::filesystem::path& program,
                              const std::vector<std::string>& args);
 
 }  // namespace rook

@@ -1,10 +1,8 @@
 #include "rook/process_probe.hpp"
 
-#include <signal.h>
-
-#include <cerrno>
 #include <limits>
 
+#include "platform/process_exists.hpp"
 #include "platform/process_facts.hpp"
 
 namespace rook {
@@ -16,13 +14,9 @@ std::optional<platform::ProcessId> as_process_id(std::int64_t value) {
     return static_cast<platform::ProcessId>(value);
 }
 
-// A process whose state cannot be learnt counts as running: it answered the signal.
+// A process whose state cannot be learnt counts as running: it is known to exist.
 bool is_running(platform::ProcessId pid) {
-    if (pid < 1) {
-        return false;
-    }
-    const bool exists = ::kill(pid, 0) == 0 || errno == EPERM;
-    return exists && !platform::is_zombie(pid).value_or(false);
+    return platform::process_exists(pid) && !platform::is_zombie(pid).value_or(false);
 }
 
 std::vector<std::string> command_line_of(platform::ProcessId pid) {

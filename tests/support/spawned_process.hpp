@@ -3,7 +3,6 @@
 #pragma once
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <optional>
@@ -11,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "posix/posix.hpp"
+#include "platform/spawn.hpp"
 
 namespace support {
 
@@ -19,12 +18,15 @@ class SpawnedProcess {
 public:
     explicit SpawnedProcess(const std::vector<std::string>& argv,
                             const std::vector<std::string>& variables = {}) {
-        const posix::ExecBlock block(argv);
-        const posix::ExecBlock environment(variables);
-        if (posix_spawn(&pid_, argv.front().c_str(), nullptr, nullptr, block.data(),
-                        environment.data()) != 0) {
+        platform::SpawnRequest request;
+        request.program = argv.front();
+        request.arguments.assign(argv.begin() + 1, argv.end());
+        request.environment = variables;
+        platform::SystemResult<platform::Spawned> started = platform::spawn(request);
+        if (!started) {
             throw std::runtime_error("cannot start " + argv.front());
         }
+        pid_ = started->pid;
     }
     SpawnedProcess(const SpawnedProcess&) = delete;
     SpawnedProcess& operator=(const SpawnedProcess&) = delete;

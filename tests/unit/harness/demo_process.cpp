@@ -68,6 +68,8 @@ BackgroundProcess::BackgroundProcess(const std::filesystem::path& program,
     std::vector<char*> argv = pointers_to(argv_texts);
     std::vector<char*> envp = pointers_to(env_texts);
 
+    // posix_spawn itself: its output goes to a file, which a platform spawn request
+    // does not offer.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),

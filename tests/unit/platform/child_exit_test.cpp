@@ -41,14 +41,14 @@ TEST_P(ChildExitWatch, IsReadyOnlyOnceTheChildEndedAndLeavesItUnreaped) {
         ASSERT_TRUE(made) << made.error().message();
         watch.emplace(std::move(made).value());
     }
-    EXPECT_FALSE(ready_within(watch->ready_fd(), 100)) << "ready while the child runs";
+    EXPECT_FALSE(ready_within(watch->ready_handle(), 100)) << "ready while the child runs";
     if (GetParam().killed) {
         ASSERT_EQ(::kill(child.pid(), SIGKILL), 0);
     } else {
         platform_test::write_file(at("end"), "");
     }
-    ASSERT_TRUE(ready_within(watch->ready_fd(), 10000));
-    EXPECT_TRUE(ready_within(watch->ready_fd(), 0)) << "readiness did not last";
+    ASSERT_TRUE(ready_within(watch->ready_handle(), 10000));
+    EXPECT_TRUE(ready_within(watch->ready_handle(), 0)) << "readiness did not last";
     watch.reset();
     const std::optional<int> status = child.reap_if_ended();
     ASSERT_TRUE(status) << "the child was reaped by its watch";

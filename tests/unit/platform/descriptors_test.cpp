@@ -30,8 +30,9 @@ TEST(CloexecPipe, MarksBothEndsAndCarriesData) {
     EXPECT_EQ(*got, "x");
 }
 
-// In a forked child: opens a descriptor at each of `numbers`, closes from `first`
-// on, and exits 0 when exactly those below `first` are still open.
+// In a forked child (forked, not spawned: the call is meant for a child that has
+// not exec'd): opens a descriptor at each of `numbers`, closes from `first` on, and
+// exits 0 when exactly those below `first` are still open.
 int closed_from_in_child(int first, const std::vector<int>& numbers) {
     const pid_t pid = fork();
     if (pid == 0) {

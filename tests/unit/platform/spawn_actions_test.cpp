@@ -30,6 +30,8 @@ struct Spawned {
 
 // Runs `argv` with its standard output on a pipe, after `plan` has added to the
 // spawn plan; what it printed, once it has ended.
+// posix_spawn itself, not platform::spawn: the actions under test are pieces of the
+// plan that platform::spawn makes, tried here one at a time.
 Spawned spawn_with(const std::vector<std::string>& argv, const Plan& plan) {
     auto pipe = platform::open_cloexec_pipe();
     if (!pipe) {

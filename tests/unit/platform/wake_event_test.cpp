@@ -27,11 +27,11 @@ protected:
 };
 
 TEST_F(WakeEventTest, WakesAPollFromAnotherThreadAndStaysRaised) {
-    EXPECT_FALSE(is_raised(event->ready_fd(), 0));
+    EXPECT_FALSE(is_raised(event->ready_handle(), 0));
     std::thread raiser([this] { event->raise(); });
-    EXPECT_TRUE(is_raised(event->ready_fd(), 10000));
+    EXPECT_TRUE(is_raised(event->ready_handle(), 10000));
     raiser.join();
-    EXPECT_TRUE(is_raised(event->ready_fd(), 0));
+    EXPECT_TRUE(is_raised(event->ready_handle(), 0));
 }
 
 // Raised far more often than a pipe holds bytes: a raise must never wait.
@@ -39,12 +39,12 @@ TEST_F(WakeEventTest, RaisingAgainNeverBlocks) {
     for (int raised = 0; raised < 200000; ++raised) {
         event->raise();
     }
-    EXPECT_TRUE(is_raised(event->ready_fd(), 0));
+    EXPECT_TRUE(is_raised(event->ready_handle(), 0));
 }
 
 // Programs started meanwhile must not inherit it.
 TEST_F(WakeEventTest, IsClosedOnExec) {
-    const int flags = ::fcntl(event->ready_fd(), F_GETFD);
+    const int flags = ::fcntl(event->ready_handle(), F_GETFD);
     ASSERT_GE(flags, 0);
     EXPECT_NE(flags & FD_CLOEXEC, 0);
 }

@@ -1,7 +1,6 @@
 // A child for the runner's tests; argv[1] picks what it does.
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include <thread>
 
 #include "platform/executable_path.hpp"
+#include "platform/spawn.hpp"
 
 extern char** environ;
 
@@ -58,13 +58,17 @@ int leave_grandchild(char** argv) {
     const char* search_path = std::getenv("PATH");
     const std::optional<std::filesystem::path> self = platform::running_executable(
         argv[0], search_path != nullptr ? std::optional<std::string>(search_path) : std::nullopt);
-    char hold[] = "hold";
-    char* child_argv[] = {argv[0], hold, nullptr};
-    pid_t pid = 0;
-    if (!self || posix_spawn(&pid, self->c_str(), nullptr, nullptr, child_argv, environ) != 0) {
+    if (!self) {
         return 91;
     }
-    write_all(1, std::to_string(pid));
+    platform::SpawnRequest request;
+    request.program = *self;
+    request.arguments = {"hold"};
+    const platform::SystemResult<platform::Spawned> started = platform::spawn(request);
+    if (!started) {
+        return 91;
+    }
+    write_all(1, std::to_string(started->pid));
     return 0;
 }
 

@@ -24,6 +24,7 @@ constexpr int failure_without_cause = 2;
 
 // Writes `content` to `path` in a child whose files may not grow beyond `limit`
 // bytes, so the write is cut short as on a full disk; gives the child's wait status.
+// Forked, not spawned: the child runs this program's own writing code under the limit.
 int write_under_size_limit(const fs::path& path, const std::string& content, rlim_t limit) {
     const pid_t child = ::fork();
     if (child == 0) {

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdint>
 
+#include "platform/spawn.hpp"
 #include "rook/process_probe.hpp"
 #include "rook/psyche_wrapper.hpp"
 
@@ -32,10 +32,11 @@ TEST(IsRunning, ThisProcessRunsAndImpossiblePidsDoNot) {
 
 // An ended child that nobody reaped yet still answers kill(pid, 0).
 TEST(IsRunning, AnUnreapedZombieHasEnded) {
-    char program[] = "/bin/true";
-    char* argv[] = {program, nullptr};
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, program, nullptr, nullptr, argv, environ), 0);
+    platform::SpawnRequest request;
+    request.program = "/bin/true";
+    const platform::SystemResult<platform::Spawned> started = platform::spawn(request);
+    ASSERT_TRUE(started);
+    const pid_t pid = started->pid;
     siginfo_t info{};
     ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT), 0);
     EXPECT_FALSE(rook::is_running(pid));

@@ -1,0 +1,50 @@
+// A pipe end is a descriptor; its write end reports an error (some systems: a
+// hang-up) once no read end is left open anywhere.
+#include <poll.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/pipe_end.hpp"
+#include "platform/posix_pipe_end.hpp"
+
+namespace platform {
+
+PipeEnd::PipeEnd() = default;
+PipeEnd::PipeEnd(std::unique_ptr<Owned> owned) : owned_(std::move(owned)) {}
+PipeEnd::PipeEnd(PipeEnd&&) noexcept = default;
+PipeEnd& PipeEnd::operator=(PipeEnd&&) noexcept = default;
+PipeEnd::~PipeEnd() = default;
+
+PipeEnd::operator bool() const {
+    return owned_ && owned_->fd;
+}
+
+NativeHandle PipeEnd::native() const {
+    return owned_ ? owned_->fd.get() : no_handle;
+}
+
+void PipeEnd::reset() {
+    owned_.reset();
+}
+
+bool PipeEnd::reader_stays() const {
+    constexpr auto stays_for = std::chrono::milliseconds(250);
+    constexpr auto between_looks = std::chrono::milliseconds(5);
+    if (!*this) {
+        return false;
+    }
+    const auto until = std::chrono::steady_clock::now() + stays_for;
+    while (true) {
+        pollfd writable{native(), POLLOUT, 0};
+        if (::poll(&writable, 1, 0) < 0 || (writable.revents & (POLLERR | POLLHUP)) != 0) {
+            return false;
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+            return true;
+        }
+        std::this_thread::sleep_for(between_looks);
+    }
+}
+
+}  // namespace platform
