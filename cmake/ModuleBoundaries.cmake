@@ -8,7 +8,8 @@
 # fails to compile.
 #
 # rook_module_headers(<module> [PRIVATE <header>...]) declares a module's private headers
-#   and makes its trees; call it once per module, before its libraries.
+#   and makes its trees; call it once per module, before its libraries. The global
+#   property rook_private_headers_<module> lists the headers it named private.
 # rook_module_library(<target> <module>) gives a library of <module> both include trees.
 # rook_module_internals(<target> <module>) lets a white-box test of <module> see its
 #   private headers as well.
@@ -33,6 +34,7 @@ function(rook_module_headers module)
     endif()
   endforeach()
   file(CREATE_LINK "${source_dir}" "${private_root}/${module}" COPY_ON_ERROR SYMBOLIC)
+  set_property(GLOBAL PROPERTY rook_private_headers_${module} ${arg_PRIVATE})
 endfunction()
 
 function(rook_module_library target module)

@@ -1,6 +1,5 @@
 // poll() on the two read ends, the exit watch and the stop event; reads are
 // non-blocking, one per wake-up and stream.
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <climits>
 
 #include "platform/capture.hpp"
+#include "posix/posix.hpp"
 
 namespace platform {
 
@@ -23,11 +23,6 @@ using Deadline = std::optional<Clock::time_point>;
 constexpr auto drain_after_exit = std::chrono::milliseconds(250);
 
 constexpr std::size_t read_size = 64 * 1024;
-
-bool set_non_blocking(int fd) {
-    const int status = ::fcntl(fd, F_GETFL);
-    return status >= 0 && ::fcntl(fd, F_SETFL, status | O_NONBLOCK) == 0;
-}
 
 class CaptureLoop {
 public:
@@ -43,7 +38,7 @@ public:
         watched_[stop_slot] = {sources.stop != nullptr ? sources.stop->ready_handle() : -1,
                                POLLIN, 0};
         for (Slot slot : {output_slot, error_slot}) {
-            if (watched_[slot].fd >= 0 && !set_non_blocking(watched_[slot].fd)) {
+            if (watched_[slot].fd >= 0 && !posix::set_non_blocking(watched_[slot].fd)) {
                 result_.failure = {errno, std::system_category()};
             }
         }

@@ -1,13 +1,9 @@
 // The types in which the platform interfaces name what belongs to the system, so that
-// each back end fills them with its own: a process id is a pid_t on POSIX systems and
-// a DWORD on Windows; a handle on something the system holds open for this process
+// each back end fills them with its own: a process id is a pid_t on POSIX systems (an
+// int on every one of them; the POSIX back ends check that) and a DWORD on Windows; a handle on something the system holds open for this process
 // (a pipe end, a watch) is a descriptor on POSIX systems and a HANDLE on Windows.
 // Nothing here can fail.
 #pragma once
-
-#ifndef _WIN32
-#include <sys/types.h>
-#endif
 
 namespace platform {
 
@@ -18,7 +14,7 @@ using ProcessId = unsigned long;
 using NativeHandle = void*;
 inline constexpr NativeHandle no_handle = nullptr;
 #else
-using ProcessId = pid_t;
+using ProcessId = int;
 using NativeHandle = int;
 inline constexpr NativeHandle no_handle = -1;
 #endif

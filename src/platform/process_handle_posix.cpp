@@ -17,7 +17,7 @@
 
 #include "platform/process_facts.hpp"
 #include "platform/process_handle.hpp"
-#include "platform/process_request_signal.hpp"
+#include "platform/process_request_signal_posix.hpp"
 
 namespace platform {
 

@@ -1,6 +1,5 @@
 // A pipe, non-blocking at both ends so that a raise never waits on a full pipe;
 // close-on-exec as descriptors.hpp makes it, holding other starts off meanwhile.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,15 +18,6 @@ public:
     posix::UniqueFd writable;
 };
 
-namespace {
-
-bool set_non_blocking(int fd) {
-    const int status = ::fcntl(fd, F_GETFL);
-    return status >= 0 && ::fcntl(fd, F_SETFL, status | O_NONBLOCK) == 0;
-}
-
-}  // namespace
-
 WakeEvent::WakeEvent(std::unique_ptr<Ends> ends) : ends_(std::move(ends)) {}
 WakeEvent::WakeEvent(WakeEvent&&) noexcept = default;
 WakeEvent& WakeEvent::operator=(WakeEvent&&) noexcept = default;
@@ -38,7 +28,7 @@ platform::SystemResult<WakeEvent> WakeEvent::create() {
     if (!ends) {
         return platform::SystemError{ends.error().code, "make a wake-up event", {}};
     }
-    if (!set_non_blocking(ends->read.get()) || !set_non_blocking(ends->write.get())) {
+    if (!posix::set_non_blocking(ends->read.get()) || !posix::set_non_blocking(ends->write.get())) {
         return platform::failed("make a wake-up event");
     }
     return WakeEvent(std::make_unique<Ends>(std::move(ends->read), std::move(ends->write)));

@@ -1,5 +1,7 @@
 #include "posix/posix.hpp"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <array>
 #include <iterator>
@@ -7,6 +9,11 @@
 extern char** environ;
 
 namespace posix {
+
+bool set_non_blocking(int fd) {
+    const int status = ::fcntl(fd, F_GETFL);
+    return status >= 0 && ::fcntl(fd, F_SETFL, status | O_NONBLOCK) == 0;
+}
 
 platform::SystemResult<std::string> read_to_end(int fd, std::size_t limit) {
     std::string content;

@@ -97,6 +97,9 @@ private:
     std::vector<char*> pointers_;
 };
 
+// Adds O_NONBLOCK to the flags of `fd`; false (errno set) when they cannot be changed.
+bool set_non_blocking(int fd);
+
 // Everything `fd` still has to give, read to its end (a signal does not cut it short);
 // an error once more than `limit` bytes came, with `file_too_large`.
 platform::SystemResult<std::string> read_to_end(int fd, std::size_t limit);

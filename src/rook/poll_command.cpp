@@ -4,7 +4,7 @@
 #include <chrono>
 #include <ostream>
 
-#include "posix/posix.hpp"
+#include "platform/environment.hpp"
 #include "rook/child_process.hpp"
 #include "rook/handoff_target.hpp"
 #include "rook/listener.hpp"
@@ -60,7 +60,7 @@ int relay_to_newer(std::string_view id, const fs::path& target, const Invocation
     const std::vector<std::string> args(invocation.args.begin() + (invocation.args.empty() ? 0 : 1),
                                         invocation.args.end());
     Result<ChildProcess> child = ChildProcess::spawn(
-        target, args, posix::environment_with({{std::string(handoff_child_variable), "1"}}));
+        target, args, platform::environment_with({}, {{std::string(handoff_child_variable), "1"}}));
     if (!child) {
         io.err << "poll: handoff relay failed: " << child.error().message << std::endl;
         return exit_code::failure;

@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)
 # cmake -DCOMPILER=... -DINCLUDES=<dir;dir> -DPUBLIC_HEADER=... -DPRIVATE_HEADER=...
 #       -DPROBE=probe.cpp -P check_boundary.cmake
 # Compiles the probe with a consumer's include path twice: with a public header of the
