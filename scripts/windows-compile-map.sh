@@ -12,11 +12,14 @@ compiler=x86_64-w64-mingw32-g++-posix
 json_prefix=$(mktemp -d)
 trap 'rm -rf "$json_prefix"' EXIT
 mkdir -p "$json_prefix/nlohmann" && cp -r /usr/include/nlohmann/. "$json_prefix/nlohmann/"
-includes=(-I"$json_prefix")
+# What the project's CMake files define for a source, where one needs it.
+includes=(-I"$json_prefix" '-DHARNESS_VERSION="0"')
 for root in "$build"/module_include/*/public "$build"/module_include/*/private; do
   includes+=(-I"$root")
 done
 for module_dir in src/*/; do
+  # The POSIX back ends' private helper is theirs alone, as they are.
+  [ "$module_dir" = src/posix/ ] && continue
   module=$(basename "$module_dir")
   compiled=0 total=0 failed=()
   while IFS= read -r source; do
@@ -26,6 +29,6 @@ for module_dir in src/*/; do
     else
       failed+=("$(basename "$source")")
     fi
-  done < <(find "$module_dir" -name '*.cpp' | grep -Ev '_(posix|linux|freebsd|macos|arc4random|urandom)\.cpp$' | sort)
+  done < <(find "$module_dir" -name '*.cpp' | grep -Ev '_(posix|linux|freebsd|macos)\.cpp$' | sort)
   echo "$module $compiled/$total${failed:+  failing: ${failed[*]}}"
 done

@@ -25,6 +25,7 @@
 #include "harness/selection.hpp"
 #include "harness/wording.hpp"
 #include "platform/console.hpp"
+#include "platform/environment.hpp"
 #include "platform/interrupt_requests.hpp"
 #include "tempdir/temp_dir.hpp"
 
@@ -266,7 +267,7 @@ private:
             previous_ = previous;
         }
         // Only while this process runs a single thread.
-        setenv("TMPDIR", dir_.path().c_str(), 1);
+        platform::set_variable("TMPDIR", dir_.path().string());
     }
 
     void restore_tmpdir() {
@@ -275,9 +276,9 @@ private:
         }
         restored_ = true;
         if (previous_) {
-            setenv("TMPDIR", previous_->c_str(), 1);
+            platform::set_variable("TMPDIR", *previous_);
         } else {
-            unsetenv("TMPDIR");
+            platform::unset_variable("TMPDIR");
         }
     }
 

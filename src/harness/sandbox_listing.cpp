@@ -45,7 +45,7 @@ std::string kind_of(const fs::path& path, fs::file_type type, const ListingBound
         }
         case fs::file_type::symlink: {
             const fs::path target = fs::read_symlink(path, error);
-            return error ? "symbolic link" : "symbolic link -> " + text::quoted(target.native());
+            return error ? "symbolic link" : "symbolic link -> " + text::quoted(target.string());
         }
         case fs::file_type::fifo:
             return "fifo";

@@ -1,5 +1,5 @@
 // Environments for children to start with (spawn.hpp), built from this process's
-// own, which is only read.
+// own, which is only read there, and the few changes this process makes to its own.
 #pragma once
 
 #include <string>
@@ -17,5 +17,11 @@ std::vector<std::string> environment_with(
 
 // False for a name that cannot be set: empty, or holding '=' or a NUL byte.
 bool valid_variable_name(std::string_view name);
+
+// Sets or removes a variable of this process's own environment, which children
+// started afterwards inherit. Only while this process runs a single thread: the C
+// library's environment is not safe to change beside threads that read it.
+void set_variable(const std::string& name, const std::string& value);
+void unset_variable(const std::string& name);
 
 }  // namespace platform
