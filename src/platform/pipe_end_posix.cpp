@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "platform/pipe_end.hpp"
-#include "platform/posix_pipe_end.hpp"
+#include "platform/pipe_end_posix.hpp"
 
 namespace platform {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/descriptors.hpp"
-#include "platform/posix_pipe_end.hpp"
+#include "platform/pipe_end_posix.hpp"
 #include "platform/spawn.hpp"
 #include "platform/spawn_actions.hpp"
 #include "platform/spawn_lock.hpp"
