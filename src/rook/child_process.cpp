@@ -31,7 +31,8 @@ int exit_code_of(const platform::ChildEnd& end) {
 
 Error spawn_error(const fs::path& program, const platform::SystemError& error) {
     return Error{"cannot start " + printable(program.string()) + ": " +
-                 std::strerror(error.code.value())};
+                 std::strerror(error.code.value()),
+                 error.code};
 }
 
 }  // namespace

@@ -37,7 +37,8 @@ Result<InboxWatch> InboxWatch::open(const fs::path& inbox) {
     auto watch = platform::DirectoryWatch::open(inbox);
     if (!watch) {
         return Error{"cannot watch " + printable(inbox.string()) + ": " +
-                     watch.error().code.message()};
+                     watch.error().code.message(),
+                     watch.error().code};
     }
     // Listed after the watch exists, so a file arriving in between is either listed
     // (and left alone) or reported, never missed.

@@ -12,7 +12,8 @@ namespace fs = std::filesystem;
 
 Error move_error(const fs::path& from, const fs::path& to, const std::error_code& error) {
     return Error{"cannot move " + printable(from.string()) + " to " + printable(to.string()) +
-                 ": " + error.message()};
+                 ": " + error.message(),
+                 error};
 }
 
 // Rename fails across file systems or onto an existing directory; copying the tree

@@ -104,7 +104,8 @@ Result<InfoRecord> read_info(const Perch& perch) {
     }
     Result<InfoRecord> info = parse_info_record(*text);
     if (!info) {
-        return Error{printable(perch.info_file().string()) + ": " + info.error().message};
+        return Error{printable(perch.info_file().string()) + ": " + info.error().message,
+                     info.error().code};
     }
     return info;
 }

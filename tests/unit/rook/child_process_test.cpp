@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "rook/child_process.hpp"
@@ -24,9 +25,14 @@ TEST(ChildProcessSpawn, AProgramThatCannotStartIsAnError) {
     const fs::path no_interpreter = sandbox.home() / "no-interpreter";
     rook_test::write_file(no_interpreter, "#!/nonexistent/interpreter\n");
     fs::permissions(no_interpreter, fs::perms::owner_all);
+    // Both say why with the system's own error, not only in words.
     for (const fs::path& program : {missing, no_interpreter}) {
-        EXPECT_FALSE(rook::ChildProcess::spawn(program, {}, {})) << program;
-        EXPECT_FALSE(rook::spawn_detached(program, {})) << program;
+        const rook::Result<rook::ChildProcess> relayed = rook::ChildProcess::spawn(program, {}, {});
+        ASSERT_FALSE(relayed) << program;
+        EXPECT_EQ(relayed.error().code, std::errc::no_such_file_or_directory) << program;
+        const auto detached = rook::spawn_detached(program, {});
+        ASSERT_FALSE(detached) << program;
+        EXPECT_EQ(detached.error().code, std::errc::no_such_file_or_directory) << program;
     }
 }
 
