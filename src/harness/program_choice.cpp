@@ -37,19 +37,26 @@ HarnessResult<std::optional<Named>> named_program(
     return std::optional<Named>();
 }
 
+// Why a program cannot be run, and the system's error when one says so.
+struct Unusable {
+    std::string why;
+    std::error_code cause;
+};
+
 // Why `path` cannot be run as the program under test, if it cannot.
-std::optional<std::string> unusable(const fs::path& path) {
+std::optional<Unusable> unusable(const fs::path& path) {
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
     if (error) {
-        return error.message();
+        return Unusable{error.message(), error};
     }
     if (!fs::is_regular_file(status)) {
-        return "not a regular file";
+        return Unusable{"not a regular file", {}};
     }
     if (platform::SystemResult<void> executable = platform::check_may_execute(path);
         !executable) {
-        return "not executable: " + executable.error().code.message();
+        return Unusable{"not executable: " + executable.error().code.message(),
+                        executable.error().code};
     }
     return std::nullopt;
 }
@@ -78,16 +85,18 @@ HarnessResult<fs::path> choose_program(
     fs::path path = fs::absolute(named->path, error).lexically_normal();
     if (error) {
         return run_broken("the program under test " + named->path + " (from " + named->source +
-                          "): " + error.message());
+                              "): " + error.message(),
+                          error);
     }
     if (path.filename() != program.file_name) {
         return usage_error("the program under test must be a file named " +
                            std::string(program.file_name) + ", got " + path.string() + " (from " +
                            named->source + ")");
     }
-    if (auto why = unusable(path)) {
+    if (auto problem = unusable(path)) {
         return run_broken("the program under test " + path.string() + " (from " + named->source +
-                          ") cannot be run: " + *why);
+                              ") cannot be run: " + problem->why,
+                          problem->cause);
     }
     return path;
 }

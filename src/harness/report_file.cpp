@@ -133,7 +133,8 @@ HarnessResult<std::unique_ptr<Reporter>> open_report_file(const std::filesystem:
                                                           ReportDetail detail) {
     auto opened = ReportTarget::open(file);
     if (auto* error = std::get_if<HarnessError>(&opened)) {
-        return run_broken("cannot write the report file " + file.string() + ": " + error->message);
+        return run_broken("cannot write the report file " + file.string() + ": " + error->message,
+                          error->cause);
     }
     ReportTarget target = std::get<ReportTarget>(std::move(opened));
     if (format == ReportFormat::junit) {

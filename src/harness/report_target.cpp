@@ -12,12 +12,12 @@ namespace fs = std::filesystem;
 // As many links as the kernel follows in one path.
 constexpr int most_links_followed = 40;
 
-HarnessError reason(std::errc error) {
-    return run_broken(std::make_error_code(error).message());
+HarnessError reason(std::error_code error) {
+    return run_broken(error.message(), error);
 }
 
 HarnessError reason(const platform::SystemError& error) {
-    return run_broken(error.code.message());
+    return reason(error.code);
 }
 
 // The file a chain of symbolic links ends at; the name itself when it is none. A
@@ -30,11 +30,11 @@ HarnessResult<fs::path> follow_links(fs::path path) {
         }
         fs::path link = fs::read_symlink(path, error);
         if (error) {
-            return run_broken(error.message());
+            return reason(error);
         }
         path = link.is_absolute() ? link : path.parent_path() / link;
     }
-    return reason(std::errc::too_many_symbolic_link_levels);
+    return reason(std::make_error_code(std::errc::too_many_symbolic_link_levels));
 }
 
 }  // namespace
@@ -49,12 +49,12 @@ HarnessResult<ReportTarget> ReportTarget::open(const fs::path& name) {
     const fs::file_status status = fs::status(target, error);
     if (error) {
         if (error != std::errc::no_such_file_or_directory) {
-            return run_broken(error.message());
+            return reason(error);
         }
         return ReportTarget(name, target, platform::new_file_permissions());
     }
     if (fs::is_directory(status)) {
-        return reason(std::errc::is_a_directory);
+        return reason(std::make_error_code(std::errc::is_a_directory));
     }
     if (fs::is_regular_file(status)) {
         return ReportTarget(name, target, status.permissions());
@@ -81,7 +81,8 @@ std::optional<HarnessError> ReportTarget::publish(std::string_view document) con
         step == platform::replace_step::create_temporary) {
         const fs::path directory = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
         return run_broken("cannot create a temporary file in " + directory.string() + ": " +
-                          replaced.error().code.message());
+                              replaced.error().code.message(),
+                          replaced.error().code);
     }
     return reason(replaced.error());
 }

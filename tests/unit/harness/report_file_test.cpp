@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <variant>
 
 #include "harness/report_file.hpp"
@@ -65,14 +67,16 @@ TEST(ReportFile, ThatCannotBeWrittenSaysWhichAndWhy) {
     EXPECT_EQ(reporter->write_error(),
               harness::run_broken(
                   "the report file /nonexistent/dir/report.xml: cannot create a temporary file in "
-                  "/nonexistent/dir: No such file or directory"));
+                  "/nonexistent/dir: No such file or directory",
+                  std::error_code(ENOENT, std::system_category())));
 }
 
 TEST(ReportFile, ThatIsADirectoryIsRefused) {
     auto opened = harness::open_report_file("/", harness::ReportFormat::json, "suite", {});
     ASSERT_TRUE(std::holds_alternative<harness::HarnessError>(opened));
     EXPECT_EQ(std::get<harness::HarnessError>(opened),
-              harness::run_broken("cannot write the report file /: Is a directory"));
+              harness::run_broken("cannot write the report file /: Is a directory",
+                                  std::make_error_code(std::errc::is_a_directory)));
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <variant>
 
@@ -120,11 +122,12 @@ TEST_F(ReportTargetTest, RunsSharingAFileNeverDisturbEachOther) {
 
 TEST_F(ReportTargetTest, SaysWhyWhenItCannotWrite) {
     EXPECT_EQ(std::get<harness::HarnessError>(harness::ReportTarget::open(dir())),
-              harness::run_broken("Is a directory"));
+              harness::run_broken("Is a directory", std::make_error_code(std::errc::is_a_directory)));
     auto target = open(dir() / "missing" / "report.xml");
     EXPECT_EQ(target.publish("text"),
               harness::run_broken("cannot create a temporary file in " +
-                                  (dir() / "missing").string() + ": No such file or directory"));
+                                      (dir() / "missing").string() + ": No such file or directory",
+                                  std::error_code(ENOENT, std::system_category())));
 }
 
 }  // namespace
