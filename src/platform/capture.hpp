@@ -8,7 +8,8 @@
 // caller's part.
 //
 // Back ends: each owns its wait loop. POSIX polls the pipes, the exit watch and the
-// stop event together.
+// stop event together; Windows waits on overlapped reads of the pipes (which the
+// Windows spawn makes readable so) with the exit watch and the stop event.
 #pragma once
 
 #include <chrono>

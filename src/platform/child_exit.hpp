@@ -9,11 +9,13 @@
 //
 // Back ends: Linux watches a descriptor bound to the child. The portable one runs a
 // thread that waits for the child's end without reaping it and then writes into a
-// pipe whose read end is the readiness handle.
+// pipe whose read end is the readiness handle. Windows waits on a copy of the
+// process handle itself.
 #pragma once
 
 #include <memory>
 
+#include "platform/child_handle.hpp"
 #include "platform/native.hpp"
 #include "platform/system_result.hpp"
 
@@ -23,7 +25,7 @@ class ChildExit {
 public:
     // Safe beside starts from other threads: the portable back end holds them off
     // while its pipe is not yet close-on-exec.
-    static SystemResult<ChildExit> watch(ProcessId child);
+    static SystemResult<ChildExit> watch(const ChildHandle& child);
 
     ChildExit(ChildExit&&) noexcept;
     ChildExit& operator=(ChildExit&&) noexcept;

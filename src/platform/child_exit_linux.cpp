@@ -21,7 +21,8 @@ ChildExit::ChildExit(ChildExit&&) noexcept = default;
 ChildExit& ChildExit::operator=(ChildExit&&) noexcept = default;
 ChildExit::~ChildExit() = default;
 
-SystemResult<ChildExit> ChildExit::watch(ProcessId child) {
+SystemResult<ChildExit> ChildExit::watch(const ChildHandle& handle) {
+    const ProcessId child = handle.pid();
     posix::UniqueFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
     if (!pidfd) {
         return failed("watch for the end of process " + std::to_string(child));

@@ -58,7 +58,8 @@ ChildExit::ChildExit(ChildExit&&) noexcept = default;
 ChildExit& ChildExit::operator=(ChildExit&&) noexcept = default;
 ChildExit::~ChildExit() = default;
 
-SystemResult<ChildExit> ChildExit::watch(ProcessId child) {
+SystemResult<ChildExit> ChildExit::watch(const ChildHandle& handle) {
+    const ProcessId child = handle.pid();
     const std::string operation = "watch for the end of process " + std::to_string(child);
     SystemResult<Pipe> ends = open_cloexec_pipe();
     if (!ends) {

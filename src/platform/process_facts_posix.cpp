@@ -33,21 +33,21 @@ constexpr std::chrono::seconds ps_time_limit{5};
 // waited for already.
 class StartedChild {
 public:
-    explicit StartedChild(ProcessId pid) : pid_(pid) {}
+    explicit StartedChild(ChildHandle child) : child_(std::move(child)) {}
     StartedChild(const StartedChild&) = delete;
     StartedChild& operator=(const StartedChild&) = delete;
     ~StartedChild() {
-        if (pid_ > 0) {
-            kill_child(pid_);
+        if (child_) {
+            kill_child(child_);
             wait();
         }
     }
 
     // Its exit status; -1 when it did not exit normally.
-    int wait() { return reap(std::exchange(pid_, -1)).exit_code.value_or(-1); }
+    int wait() { return reap(child_).exit_code.value_or(-1); }
 
 private:
-    ProcessId pid_;
+    ChildHandle child_;
 };
 
 const char* ps_program() {
@@ -106,7 +106,7 @@ std::optional<std::string> ps_output(const std::vector<std::string>& options) {
     if (!started) {
         return std::nullopt;
     }
-    StartedChild ps(started->pid);
+    StartedChild ps(std::move(started->child));
     std::optional<std::string> text = read_until_closed(started->output.native());
     if (!text || ps.wait() != 0) {
         return std::nullopt;

@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/native.hpp"
+#include "platform/child_handle.hpp"
 #include "platform/pipe_end.hpp"
+#include "platform/process_group.hpp"
 #include "platform/system_result.hpp"
 
 namespace platform {
@@ -42,11 +43,13 @@ struct SpawnRequest {
     Grouping grouping = Grouping::same_group;
 };
 
-// The started child, not yet reaped (child_control.hpp), and this process's ends of
-// the piped streams: the write end of its input, the read ends of its output and
-// error; each empty unless that stream is piped.
+// The started child, not yet reaped (child_control.hpp), the group it leads (empty
+// for Grouping::same_group), and this process's ends of the piped streams: the write
+// end of its input, the read ends of its output and error; each empty unless that
+// stream is piped.
 struct Spawned {
-    ProcessId pid;
+    ChildHandle child;
+    ChildGroup group;
     PipeEnd input;
     PipeEnd output;
     PipeEnd error;

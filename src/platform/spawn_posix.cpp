@@ -17,8 +17,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/child_handle_posix.hpp"
 #include "platform/descriptors.hpp"
 #include "platform/pipe_end_posix.hpp"
+#include "platform/process_group_posix.hpp"
 #include "platform/spawn.hpp"
 #include "platform/spawn_actions.hpp"
 #include "platform/spawn_lock.hpp"
@@ -200,7 +202,8 @@ SystemResult<Spawned> spawn(const SpawnRequest& request) {
     if (int rc = spawn_planned(pid, request, pipes); rc != 0) {
         return refused(rc, "start");
     }
-    return Spawned{pid, owned_pipe_end(std::move(pipes.input.own_end)),
+    ChildGroup group = request.grouping == Grouping::same_group ? ChildGroup() : held_group(pid);
+    return Spawned{held_child(pid), std::move(group), owned_pipe_end(std::move(pipes.input.own_end)),
                    owned_pipe_end(std::move(pipes.output.own_end)),
                    owned_pipe_end(std::move(pipes.error.own_end))};
 }

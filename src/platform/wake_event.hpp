@@ -3,7 +3,8 @@
 // only learns that it was raised.
 //
 // Back ends: Linux uses an event counter descriptor; the portable one a pipe whose
-// write end takes one byte per raise (a full pipe is raised already).
+// write end takes one byte per raise (a full pipe is raised already); Windows a
+// manual-reset event.
 #pragma once
 
 #include <memory>

@@ -7,7 +7,6 @@
 
 #include "platform/child_control.hpp"
 #include "platform/environment.hpp"
-#include "platform/process_group.hpp"
 #include "platform/spawn.hpp"
 
 namespace process::detail {
@@ -49,42 +48,46 @@ platform::SystemResult<Child> Child::spawn(const Command& command) {
     if (!command.input_kept_open) {
         started->input.reset();
     }
-    platform::SystemResult<platform::ChildExit> exit = platform::ChildExit::watch(started->pid);
+    platform::SystemResult<platform::ChildExit> exit = platform::ChildExit::watch(started->child);
     if (!exit) {
-        platform::kill_process_group(started->pid);
-        platform::reap(started->pid);
+        started->group.kill();
+        platform::reap(started->child);
         return exit.error();
     }
-    return Child(started->pid, std::move(started->input), std::move(started->output),
-                 std::move(started->error), std::move(exit).value());
+    return Child(std::move(started).value(), std::move(exit).value());
 }
 
 Child::Child(Child&& other) noexcept
-    : pid_(std::exchange(other.pid_, -1)),
+    : child_(std::move(other.child_)),
+      group_(std::move(other.group_)),
       input_(std::move(other.input_)),
       output_(std::move(other.output_)),
       error_(std::move(other.error_)),
       exit_(std::move(other.exit_)) {}
 
 Child::~Child() {
-    if (pid_ > 0) {
+    if (child_) {
         kill_group();
         reap();
     }
 }
 
 void Child::kill_group() const {
-    if (pid_ > 0) {
-        platform::kill_process_group(pid_);
+    if (child_) {
+        group_.kill();
     }
 }
 
+std::optional<int> Child::ending_signal() const {
+    return platform::ending_signal(child_);
+}
+
 int Child::reap() {
-    if (pid_ <= 0) {
+    if (!child_) {
         return -1;
     }
     exit_.reset();
-    const platform::ChildEnd end = platform::reap(std::exchange(pid_, -1));
+    const platform::ChildEnd end = platform::reap(child_);
     return end.exit_code.value_or(-1);
 }
 

@@ -1,7 +1,5 @@
 #include "process/process_group.hpp"
 
-#include "platform/process_group.hpp"
-
 namespace process {
 
 ProcessGroup::ProcessGroup(platform::ProcessId group, GroupRegistry* registry)
@@ -20,7 +18,7 @@ void ProcessGroup::end() {
     if (group_ <= 0) {
         return;
     }
-    platform::kill_leaderless_group(group_);
+    members_.kill_leaderless();
     if (registry_ != nullptr) {
         registry_->group_ended(group_);
     }

@@ -2,7 +2,10 @@
 // left running in its group.
 #pragma once
 
+#include <utility>
+
 #include "platform/native.hpp"
+#include "platform/process_group.hpp"
 
 namespace process {
 
@@ -27,11 +30,15 @@ public:
     ~ProcessGroup();
 
     platform::ProcessId id() const { return group_; }
+    // Takes over the group from the child's owner once the leader is reaped; before
+    // that, ending the group is that owner's part.
+    void take_over(platform::ChildGroup members) { members_ = std::move(members); }
     // Ends the group now; later calls do nothing.
     void end();
 
 private:
     platform::ProcessId group_;
+    platform::ChildGroup members_;
     GroupRegistry* registry_;
 };
 

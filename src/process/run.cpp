@@ -129,8 +129,9 @@ platform::SystemResult<RunResult> run(const Command& command, std::stop_token st
     }
     // Read before the reaping, which is the child owner's part; the pid is still the
     // child's until then.
-    const std::optional<int> signal = platform::ending_signal(child.pid());
+    const std::optional<int> signal = child.ending_signal();
     int exit_code = child.reap();
+    group->take_over(child.take_group());
     const auto wall_time = std::chrono::steady_clock::now() - start;
     if (!ended_by_itself) {
         group->end();

@@ -44,26 +44,26 @@ Result<ChildProcess> ChildProcess::spawn(const fs::path& program,
     request.program = program;
     request.arguments = args;
     request.environment = environment;
-    const platform::SystemResult<platform::Spawned> started = platform::spawn(request);
+    platform::SystemResult<platform::Spawned> started = platform::spawn(request);
     if (!started) {
         return spawn_error(program, started.error());
     }
-    return ChildProcess(started->pid);
+    return ChildProcess(std::move(started->child));
 }
 
-ChildProcess::ChildProcess(ChildProcess&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept : child_(std::move(other.child_)) {}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
     if (this != &other) {
-        std::swap(pid_, other.pid_);
+        std::swap(child_, other.child_);
     }
     return *this;
 }
 
 ChildProcess::~ChildProcess() {
-    if (pid_ > 0) {
-        platform::kill_child(pid_);
-        platform::reap(pid_);
+    if (child_) {
+        platform::kill_child(child_);
+        platform::reap(child_);
     }
 }
 
@@ -73,17 +73,15 @@ int ChildProcess::wait_forwarding_termination() {
     bool forwarded = false;
     while (true) {
         if (termination::requested() && !forwarded) {
-            platform::ask_child_to_end(pid_);
+            platform::ask_child_to_end(child_);
             forwarded = true;
         }
         const platform::SystemResult<std::optional<platform::ChildEnd>> ended =
-            platform::reap_if_ended(pid_);
+            platform::reap_if_ended(child_);
         if (!ended) {
-            pid_ = -1;
             return 1;
         }
         if (ended.value()) {
-            pid_ = -1;
             return exit_code_of(*ended.value());
         }
         std::this_thread::sleep_for(wait_interval);
@@ -103,7 +101,7 @@ Result<platform::ProcessId> spawn_detached(const fs::path& program,
     if (!started) {
         return spawn_error(program, started.error());
     }
-    return started->pid;
+    return started->child.pid();
 }
 
 }  // namespace rook

@@ -6,8 +6,10 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/child_handle.hpp"
 #include "platform/native.hpp"
 #include "rook/result.hpp"
 
@@ -31,8 +33,8 @@ public:
     int wait_forwarding_termination();
 
 private:
-    explicit ChildProcess(platform::ProcessId pid) : pid_(pid) {}
-    platform::ProcessId pid_ = -1;
+    explicit ChildProcess(platform::ChildHandle child) : child_(std::move(child)) {}
+    platform::ChildHandle child_;
 };
 
 // Starts `program` with `args` in a session of its own, standard streams on the

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/spawn.hpp"
@@ -26,7 +27,8 @@ public:
         if (!started) {
             throw std::runtime_error("cannot start " + argv.front());
         }
-        pid_ = started->pid;
+        pid_ = started->child.pid();
+        child_ = std::move(started->child);
     }
     SpawnedProcess(const SpawnedProcess&) = delete;
     SpawnedProcess& operator=(const SpawnedProcess&) = delete;
@@ -38,6 +40,8 @@ public:
     }
 
     pid_t pid() const { return pid_; }
+    // For the platform's verbs on it, while it is not reaped.
+    const platform::ChildHandle& handle() const { return child_; }
 
     // Its wait status when it had already ended and not been reaped; absent when it
     // was still running (it is reaped either way).
@@ -48,6 +52,7 @@ public:
             return std::nullopt;
         }
         pid_ = -1;
+        child_.reset();
         return status;
     }
 
@@ -62,10 +67,12 @@ public:
         int status = 0;
         ::waitpid(pid_, &status, 0);
         pid_ = -1;
+        child_.reset();
     }
 
 private:
     pid_t pid_ = -1;
+    platform::ChildHandle child_;
 };
 
 // A shell that waits until `file` exists, then runs `then` (an exec or an exit).

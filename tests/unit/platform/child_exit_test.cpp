@@ -37,7 +37,7 @@ TEST_P(ChildExitWatch, IsReadyOnlyOnceTheChildEndedAndLeavesItUnreaped) {
     SpawnedProcess child(support::wait_for_file(at("end").string(), "exit 3"));
     std::optional<platform::ChildExit> watch;
     {
-        auto made = platform::ChildExit::watch(child.pid());
+        auto made = platform::ChildExit::watch(child.handle());
         ASSERT_TRUE(made) << made.error().message();
         watch.emplace(std::move(made).value());
     }
@@ -63,7 +63,7 @@ TEST_P(ChildExitWatch, IsReadyOnlyOnceTheChildEndedAndLeavesItUnreaped) {
 // the release neither hangs nor leaves anything running, and the owner reaps after.
 TEST(ChildExit, IsReleasedRightAfterTheChildWasKilled) {
     SpawnedProcess child({"/bin/sleep", "30"});
-    auto watch = platform::ChildExit::watch(child.pid());
+    auto watch = platform::ChildExit::watch(child.handle());
     ASSERT_TRUE(watch) << watch.error().message();
     ASSERT_EQ(::kill(child.pid(), SIGKILL), 0);
     { const platform::ChildExit released = std::move(watch).value(); }

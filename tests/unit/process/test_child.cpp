@@ -68,7 +68,7 @@ int leave_grandchild(char** argv) {
     if (!started) {
         return 91;
     }
-    write_all(1, std::to_string(started->pid));
+    write_all(1, std::to_string(started->child.pid()));
     return 0;
 }
 

@@ -36,7 +36,7 @@ TEST(IsRunning, AnUnreapedZombieHasEnded) {
     request.program = "/bin/true";
     const platform::SystemResult<platform::Spawned> started = platform::spawn(request);
     ASSERT_TRUE(started);
-    const pid_t pid = started->pid;
+    const pid_t pid = started->child.pid();
     siginfo_t info{};
     ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT), 0);
     EXPECT_FALSE(rook::is_running(pid));

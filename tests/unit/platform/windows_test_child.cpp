@@ -1,0 +1,133 @@
+// What the Windows platform tests start: a console program that reports what it was
+// given, through the wide command line as its C runtime splits it (wmain), writing
+// UTF-8 without newline translation. Its first argument picks what it does.
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr DWORD longest_sleep_ms = 60'000;
+
+std::string utf8(std::wstring_view text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string converted(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), converted.data(),
+                        size, nullptr, nullptr);
+    return converted;
+}
+
+void write_to(DWORD stream, std::string_view text) {
+    DWORD written = 0;
+    WriteFile(GetStdHandle(stream), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+void say(std::wstring_view text) {
+    write_to(STD_OUTPUT_HANDLE, utf8(text) + "\n");
+}
+
+const wchar_t* file_type(DWORD stream) {
+    const HANDLE handle = GetStdHandle(stream);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+        return L"none";
+    }
+    switch (GetFileType(handle)) {
+        case FILE_TYPE_PIPE:
+            return L"pipe";
+        case FILE_TYPE_CHAR:
+            return L"char";
+        case FILE_TYPE_DISK:
+            return L"disk";
+        default:
+            return L"unknown";
+    }
+}
+
+void echo_input() {
+    char buffer[4096];
+    DWORD count = 0;
+    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &count, nullptr) &&
+           count > 0) {
+        write_to(STD_OUTPUT_HANDLE, std::string_view(buffer, count));
+    }
+}
+
+// Starts this program again, sleeping, in whatever job this process is in and with
+// this process's standard streams, and says its id.
+int leave_grandchild() {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring line = L"\"" + std::wstring(self) + L"\" sleep";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(self, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                        &info)) {
+        return 91;
+    }
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    say(std::to_wstring(info.dwProcessId));
+    Sleep(longest_sleep_ms);
+    return 0;
+}
+
+void flood() {
+    const std::string block(64 * 1024, 'x');
+    for (int i = 0; i < 1024; ++i) {
+        write_to(STD_OUTPUT_HANDLE, block);
+    }
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    const std::wstring_view mode = argc > 1 ? argv[1] : L"";
+    if (mode == L"args") {
+        for (int i = 2; i < argc; ++i) {
+            say(argv[i]);
+        }
+    } else if (mode == L"exit" && argc > 2) {
+        return std::wcstol(argv[2], nullptr, 10);
+    } else if (mode == L"env" && argc > 2) {
+        const wchar_t* value = _wgetenv(argv[2]);
+        say(value != nullptr ? value : L"<unset>");
+    } else if (mode == L"cwd") {
+        wchar_t directory[MAX_PATH];
+        GetCurrentDirectoryW(MAX_PATH, directory);
+        say(directory);
+    } else if (mode == L"streams") {
+        write_to(STD_ERROR_HANDLE, "");
+        say(std::wstring(file_type(STD_INPUT_HANDLE)) + L" " + file_type(STD_OUTPUT_HANDLE) + L" " +
+            file_type(STD_ERROR_HANDLE));
+    } else if (mode == L"handle" && argc > 2) {
+        DWORD flags = 0;
+        const auto value = static_cast<std::uintptr_t>(std::wcstoull(argv[2], nullptr, 16));
+        say(GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags) ? L"open" : L"closed");
+    } else if (mode == L"echo") {
+        echo_input();
+    } else if (mode == L"both") {
+        write_to(STD_OUTPUT_HANDLE, "to output");
+        write_to(STD_ERROR_HANDLE, "to error");
+    } else if (mode == L"sleep") {
+        Sleep(longest_sleep_ms);
+    } else if (mode == L"grandchild") {
+        return leave_grandchild();
+    } else if (mode == L"flood") {
+        flood();
+    } else if (mode == L"crash" && argc > 2) {
+        // An address from outside, so that the compiler cannot see the fault coming.
+        *reinterpret_cast<volatile int*>(std::wcstoull(argv[2], nullptr, 16)) = 1;
+    } else {
+        return 90;
+    }
+    return 0;
+}
