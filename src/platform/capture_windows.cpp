@@ -11,6 +11,7 @@
 
 #include "platform/capture.hpp"
 #include "platform/handle_windows.hpp"
+#include "platform/last_error_windows.hpp"
 
 namespace platform {
 
@@ -23,10 +24,6 @@ using Deadline = std::optional<Clock::time_point>;
 constexpr auto drain_after_exit = std::chrono::milliseconds(250);
 
 constexpr DWORD read_size = 64 * 1024;
-
-std::error_code last_error() {
-    return {static_cast<int>(GetLastError()), std::system_category()};
-}
 
 // One stream's outstanding read.
 class StreamReader {
@@ -44,7 +41,7 @@ public:
             return {};
         }
         if (!event_) {
-            return last_error();
+            return windows::last_error_code();
         }
         return request();
     }
@@ -236,7 +233,7 @@ private:
             Sleep(timeout);
         } else if (WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE,
                                           timeout) == WAIT_FAILED) {
-            result_.failure = last_error();
+            result_.failure = windows::last_error_code();
             return;
         }
         output_.take(keep_);

@@ -7,12 +7,13 @@
 #include <system_error>
 
 #include "platform/child_control.hpp"
+#include "platform/exit_codes_windows.hpp"
 
 namespace platform {
 namespace {
 
-constexpr UINT terminated_exit_code = 143;
-constexpr UINT killed_exit_code = 137;
+using windows::killed_exit_code;
+using windows::terminated_exit_code;
 
 struct ExceptionSignal {
     DWORD code;

@@ -1,5 +1,7 @@
 #include "platform/command_line_windows.hpp"
 
+#include "platform/utf16_windows.hpp"
+
 namespace platform::windows {
 
 std::wstring quoted_argument(std::wstring_view argument) {
@@ -30,6 +32,25 @@ std::wstring command_line(std::wstring_view program, const std::vector<std::wstr
     for (const std::wstring& argument : arguments) {
         line += L' ';
         line += quoted_argument(argument);
+    }
+    return line;
+}
+
+std::optional<std::wstring> quoted_command_line(const std::vector<std::string>& args) {
+    if (args.empty()) {
+        return std::nullopt;
+    }
+    std::vector<std::wstring> wide;
+    for (const std::string& arg : args) {
+        std::optional<std::wstring> converted = to_utf16(arg);
+        if (!converted) {
+            return std::nullopt;
+        }
+        wide.push_back(std::move(*converted));
+    }
+    std::wstring line = command_line(wide.front(), {wide.begin() + 1, wide.end()});
+    if (line.empty()) {
+        return std::nullopt;
     }
     return line;
 }

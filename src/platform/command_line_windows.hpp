@@ -6,6 +6,7 @@
 // quote are n backslashes and a literal quote.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,5 +21,9 @@ std::wstring quoted_argument(std::wstring_view argument);
 // quotes only toggle), so it is always quoted; a name holding a quote cannot be
 // given and gives nothing.
 std::wstring command_line(std::wstring_view program, const std::vector<std::wstring>& arguments);
+
+// The same from an argument vector of UTF-8 text, the program's name first; absent
+// when an argument is not valid UTF-8 or the name cannot be given.
+std::optional<std::wstring> quoted_command_line(const std::vector<std::string>& args);
 
 }  // namespace platform::windows

@@ -7,16 +7,14 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/exit_codes_windows.hpp"
+#include "platform/last_error_windows.hpp"
 #include "platform/process_group.hpp"
 #include "platform/process_group_windows.hpp"
 
 namespace platform {
 
-namespace {
-
-constexpr UINT killed_exit_code = 137;
-
-}  // namespace
+using windows::killed_exit_code;
 
 class ChildGroup::Owned {
 public:
@@ -53,7 +51,7 @@ void ChildGroup::kill_leaderless() const {
 
 SystemResult<windows::UniqueHandle> windows::make_job(bool ends_with_owner) {
     const auto refused = [] {
-        return SystemError{std::error_code(static_cast<int>(GetLastError()), std::system_category()),
+        return SystemError{windows::last_error_code(),
                            "make a job object", {}};
     };
     UniqueHandle job(CreateJobObjectW(nullptr, nullptr));

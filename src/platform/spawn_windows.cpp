@@ -32,6 +32,7 @@
 #include "platform/command_line_windows.hpp"
 #include "platform/environment.hpp"
 #include "platform/handle_windows.hpp"
+#include "platform/last_error_windows.hpp"
 #include "platform/pipe_end_windows.hpp"
 #include "platform/process_group_windows.hpp"
 #include "platform/random_bytes.hpp"
@@ -44,10 +45,6 @@ namespace {
 using windows::UniqueHandle;
 
 constexpr DWORD pipe_buffer_size = 64 * 1024;
-
-std::error_code last_error() {
-    return {static_cast<int>(GetLastError()), std::system_category()};
-}
 
 SECURITY_ATTRIBUTES inheritable() {
     return {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -87,12 +84,12 @@ std::error_code open_pipe(bool child_reads, StreamEnds& ends) {
         PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
         pipe_buffer_size, pipe_buffer_size, 0, nullptr));
     if (!ends.own_end) {
-        return last_error();
+        return windows::last_error_code();
     }
     SECURITY_ATTRIBUTES attributes = inheritable();
     ends.child_end.reset(CreateFileW(name->c_str(), child_reads ? GENERIC_READ : GENERIC_WRITE, 0,
                                      &attributes, OPEN_EXISTING, 0, nullptr));
-    return ends.child_end ? std::error_code() : last_error();
+    return ends.child_end ? std::error_code() : windows::last_error_code();
 }
 
 std::error_code open_null_device(bool child_reads, StreamEnds& ends) {
@@ -100,7 +97,7 @@ std::error_code open_null_device(bool child_reads, StreamEnds& ends) {
     ends.child_end.reset(CreateFileW(L"NUL", child_reads ? GENERIC_READ : GENERIC_WRITE,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE, &attributes,
                                      OPEN_EXISTING, 0, nullptr));
-    return ends.child_end ? std::error_code() : last_error();
+    return ends.child_end ? std::error_code() : windows::last_error_code();
 }
 
 // A copy, because this process's own stream need not be inheritable. A process
@@ -263,7 +260,7 @@ std::error_code create_process(const SpawnRequest& request, Plan& plan, const St
     const bool inherits = !inherited.empty();
     HandleList handles(std::move(inherited));
     if (inherits && !handles.make()) {
-        return last_error();
+        return windows::last_error_code();
     }
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;
@@ -278,7 +275,7 @@ std::error_code create_process(const SpawnRequest& request, Plan& plan, const St
     if (!CreateProcessW(request.program.c_str(), plan.command_line.data(), nullptr, nullptr,
                         inherits, creation_flags(request.grouping), plan.environment.data(),
                         directory, &startup.StartupInfo, &info)) {
-        return last_error();
+        return windows::last_error_code();
     }
     started = {UniqueHandle(info.hProcess), UniqueHandle(info.hThread), info.dwProcessId};
     return {};
@@ -287,7 +284,7 @@ std::error_code create_process(const SpawnRequest& request, Plan& plan, const St
 // The child has not run yet; if it cannot be held in its job it is not let run.
 std::error_code join_group(const Started& started, HANDLE job) {
     if (!AssignProcessToJobObject(job, started.process.get())) {
-        const std::error_code error = last_error();
+        const std::error_code error = windows::last_error_code();
         TerminateProcess(started.process.get(), 1);
         WaitForSingleObject(started.process.get(), INFINITE);
         return error;

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/handle_windows.hpp"
+#include "platform/last_error_windows.hpp"
 #include "platform/wake_event.hpp"
 
 namespace platform {
@@ -22,7 +23,7 @@ WakeEvent::~WakeEvent() = default;
 SystemResult<WakeEvent> WakeEvent::create() {
     windows::UniqueHandle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!event) {
-        return SystemError{std::error_code(static_cast<int>(GetLastError()), std::system_category()),
+        return SystemError{windows::last_error_code(),
                            "make a wake-up event", {}};
     }
     return WakeEvent(std::make_unique<Ends>(std::move(event)));

@@ -1,0 +1,185 @@
+// Processes and their parents come from a Toolhelp32 snapshot; the rest from a handle
+// opened with the least access that answers. Windows updates no parent id when a
+// parent ends (nothing adopts), so a parent may be gone or its id reused. Another
+// process's argument vector is the command line it was started with, split as the C
+// runtime splits its own. What Windows does not tell cheaply is unknown: whether a
+// process is stopped, its voluntary waits, and another process's environment.
+#include <windows.h>
+#include <shellapi.h>
+#include <tlhelp32.h>
+#include <winternl.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/handle_windows.hpp"
+#include "platform/process_facts.hpp"
+#include "platform/utf16_windows.hpp"
+
+namespace platform {
+namespace {
+
+using windows::UniqueHandle;
+
+// ProcessCommandLineInformation, which winternl.h does not name.
+constexpr auto command_line_information = static_cast<PROCESSINFOCLASS>(60);
+// The longest command line Windows takes, 32767 UTF-16 units, and its header.
+constexpr ULONG command_line_limit = 80 * 1024;
+
+UniqueHandle open_to_query(ProcessId pid) {
+    return UniqueHandle(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, pid));
+}
+
+bool has_ended(const UniqueHandle& process) {
+    return WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0;
+}
+
+// Through the query Windows 8.1 added; absent where the system does not know it.
+std::optional<std::wstring> queried_command_line(const UniqueHandle& process) {
+    std::vector<unsigned char> buffer(command_line_limit);
+    ULONG length = 0;
+    if (!NT_SUCCESS(NtQueryInformationProcess(process.get(), command_line_information,
+                                              buffer.data(), command_line_limit, &length))) {
+        return std::nullopt;
+    }
+    const auto* text = reinterpret_cast<const UNICODE_STRING*>(buffer.data());
+    return std::wstring(text->Buffer, text->Length / sizeof(wchar_t));
+}
+
+template <typename Value>
+bool read_from(HANDLE process, const void* address, Value& value) {
+    SIZE_T got = 0;
+    return ReadProcessMemory(process, address, &value, sizeof value, &got) && got == sizeof value;
+}
+
+// From the process's own parameters, where systems without the query (Wine among
+// them) keep it; this needs the right to read its memory.
+std::optional<std::wstring> read_command_line(ProcessId pid) {
+    const UniqueHandle process(
+        OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid));
+    PROCESS_BASIC_INFORMATION basic{};
+    PEB peb{};
+    RTL_USER_PROCESS_PARAMETERS parameters{};
+    if (!process ||
+        !NT_SUCCESS(NtQueryInformationProcess(process.get(), ProcessBasicInformation, &basic,
+                                              sizeof basic, nullptr)) ||
+        !read_from(process.get(), basic.PebBaseAddress, peb) ||
+        !read_from(process.get(), peb.ProcessParameters, parameters)) {
+        return std::nullopt;
+    }
+    std::wstring text(parameters.CommandLine.Length / sizeof(wchar_t), L'\0');
+    SIZE_T got = 0;
+    if (!ReadProcessMemory(process.get(), parameters.CommandLine.Buffer, text.data(),
+                           parameters.CommandLine.Length, &got) ||
+        got != parameters.CommandLine.Length) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+std::optional<std::vector<std::string>> split_as_the_c_runtime_does(const std::wstring& line) {
+    // CommandLineToArgvW reads an empty line as this process's program name.
+    if (line.empty()) {
+        return std::vector<std::string>{};
+    }
+    int count = 0;
+    const std::unique_ptr<LPWSTR, HLOCAL (*)(HLOCAL)> words(
+        CommandLineToArgvW(line.c_str(), &count), [](HLOCAL memory) { return LocalFree(memory); });
+    if (!words) {
+        return std::nullopt;
+    }
+    std::vector<std::string> args;
+    for (int i = 0; i < count; ++i) {
+        std::optional<std::string> arg = windows::to_utf8(words.get()[i]);
+        if (!arg) {
+            return std::nullopt;
+        }
+        args.push_back(std::move(*arg));
+    }
+    return args;
+}
+
+}  // namespace
+
+// A process object outlives its process while a handle holds it: ended and still
+// held is as close to unreaped as Windows comes.
+std::optional<bool> is_zombie(ProcessId pid) {
+    const UniqueHandle process = open_to_query(pid);
+    if (!process) {
+        return std::nullopt;
+    }
+    return has_ended(process);
+}
+
+std::optional<bool> is_stopped(ProcessId) {
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::string>> command_line(ProcessId pid) {
+    const UniqueHandle process = open_to_query(pid);
+    if (!process) {
+        return std::nullopt;
+    }
+    std::optional<std::wstring> line = queried_command_line(process);
+    if (!line) {
+        line = read_command_line(pid);
+    }
+    if (!line) {
+        return std::nullopt;
+    }
+    return split_as_the_c_runtime_does(*line);
+}
+
+std::optional<ProcessId> parent_of(ProcessId pid) {
+    const std::optional<std::vector<ProcessEntry>> processes = all_processes();
+    if (!processes) {
+        return std::nullopt;
+    }
+    for (const ProcessEntry& process : *processes) {
+        if (process.pid == pid) {
+            return process.parent;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::chrono::milliseconds> cpu_time(ProcessId pid) {
+    const UniqueHandle process = open_to_query(pid);
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!process || !GetProcessTimes(process.get(), &created, &exited, &kernel, &user)) {
+        return std::nullopt;
+    }
+    const auto ticks = [](const FILETIME& time) {
+        return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    // FILETIME counts 100 ns.
+    return std::chrono::milliseconds((ticks(kernel) + ticks(user)) / 10'000);
+}
+
+std::optional<std::uint64_t> voluntary_waits(ProcessId) {
+    return std::nullopt;
+}
+
+std::optional<std::vector<ProcessEntry>> all_processes() {
+    const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) {
+        return std::nullopt;
+    }
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    std::vector<ProcessEntry> processes;
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+         more = Process32NextW(snapshot.get(), &entry)) {
+        processes.push_back({entry.th32ProcessID, entry.th32ParentProcessID});
+    }
+    if (GetLastError() != ERROR_NO_MORE_FILES) {
+        return std::nullopt;
+    }
+    return processes;
+}
+
+std::optional<std::vector<ProcessId>> processes_whose_environment_holds(std::string_view) {
+    return std::nullopt;
+}
+
+}  // namespace platform

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/process_facts.hpp"
+#include "platform/this_process.hpp"
+#include "windows_child.hpp"
+
+namespace {
+
+using platform_test::sleep_a_minute;
+using platform_test::unused_pid;
+using platform_test::WindowsChild;
+
+
+bool lists(const std::vector<platform::ProcessEntry>& processes, platform::ProcessId pid,
+           platform::ProcessId parent) {
+    return std::any_of(processes.begin(), processes.end(), [&](const auto& process) {
+        return process.pid == pid && process.parent == parent;
+    });
+}
+
+TEST(AllProcesses, ShowThisProcessWithItsParentAndAChildWithThisOne) {
+    const WindowsChild sleeper(sleep_a_minute);
+    const auto processes = platform::all_processes();
+    ASSERT_TRUE(processes);
+    const auto parent = platform::parent_of(platform::this_process_id());
+    ASSERT_TRUE(parent);
+    EXPECT_TRUE(lists(*processes, platform::this_process_id(), *parent));
+    EXPECT_TRUE(lists(*processes, sleeper.pid(), platform::this_process_id()));
+    EXPECT_EQ(platform::parent_of(sleeper.pid()), platform::this_process_id());
+}
+
+TEST(ParentOf, IsUnknownForNoProcess) {
+    EXPECT_FALSE(platform::parent_of(unused_pid));
+}
+
+// Arguments as awkward as a command line can hold come back as they were given.
+TEST(CommandLine, IsTheArgumentVectorTheProcessWasStartedWith) {
+    const WindowsChild sleeper({"sleep", "60000", "", "two words", "a\"quote", "trailing\\",
+                                "trailing space\\", "\\\\server\\share", "tab\there",
+                                "caf\xc3\xa9", "%PATH%", "^&|<>"});
+    EXPECT_EQ(platform::command_line(sleeper.pid()), sleeper.argv());
+}
+
+TEST(CommandLine, IsUnknownForNoProcess) {
+    EXPECT_FALSE(platform::command_line(unused_pid));
+}
+
+// Windows keeps an ended process while a handle holds it, as POSIX keeps one unreaped.
+TEST(IsZombie, TellsARunningProcessFromAnEndedOneStillHeld) {
+    const WindowsChild sleeper(sleep_a_minute);
+    EXPECT_EQ(platform::is_zombie(sleeper.pid()), false);
+    const WindowsChild ended({"exit", "0"});
+    ASSERT_TRUE(ended.exit_code_within(10'000));
+    EXPECT_EQ(platform::is_zombie(ended.pid()), true);
+    EXPECT_FALSE(platform::is_zombie(unused_pid));
+}
+
+TEST(CpuTime, IsKnownForThisProcessAndUnknownForNoProcess) {
+    EXPECT_TRUE(platform::cpu_time(platform::this_process_id()));
+    EXPECT_FALSE(platform::cpu_time(unused_pid));
+}
+
+// What Windows does not tell cheaply is unknown, which callers take as "not the one
+// meant", never a guess.
+TEST(ProcessFacts, UnknownOnWindowsAreUnknownRatherThanGuessed) {
+    const WindowsChild sleeper(sleep_a_minute);
+    EXPECT_FALSE(platform::is_stopped(sleeper.pid()));
+    EXPECT_FALSE(platform::voluntary_waits(sleeper.pid()));
+    EXPECT_FALSE(platform::processes_whose_environment_holds("PATH"));
+}
+
+}  // namespace
