@@ -13,6 +13,14 @@
 
 namespace platform::windows {
 
+// ERROR_STOPPED_ON_SYMLINK, which MinGW-w64's headers do not spell: an open that was
+// not to go through a link met one.
+inline constexpr DWORD error_stopped_on_link = 681;
+
+inline std::error_code error_of(DWORD code) {
+    return {static_cast<int>(code), std::system_category()};
+}
+
 inline std::error_code last_error_code() {
     return {static_cast<int>(GetLastError()), std::system_category()};
 }

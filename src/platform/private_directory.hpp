@@ -1,5 +1,6 @@
 // Directories only their owner may enter (rwx------ on POSIX systems, whatever the
-// defaults for new files would allow), made one at a time: the parent must exist.
+// defaults for new files would allow; on Windows a protected DACL for the user alone,
+// given as the directory is made), made one at a time: the parent must exist.
 #pragma once
 
 #include <filesystem>
@@ -18,8 +19,9 @@ SystemResult<void> create_private_directory(const std::filesystem::path& path);
 SystemResult<std::filesystem::path> create_unique_private_directory(
     const std::filesystem::path& base, std::string_view prefix);
 
-// Where this system keeps temporary files: TMPDIR when it is set and not empty,
-// else the system's default.
+// Where this system keeps temporary files: on POSIX systems TMPDIR when it is set and
+// not empty, else the system's default; on Windows the user's temporary folder as the
+// system names it (from TMP or TEMP, else the profile's).
 std::filesystem::path system_temporary_directory();
 
 }  // namespace platform
