@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/directory_watch.hpp"
+#include "platform/settled_arrivals.hpp"
 #include "posix/posix.hpp"
 
 namespace platform {
@@ -55,8 +56,7 @@ using polling::Look;
 struct DirectoryWatch::State {
     fs::path dir;
     posix::UniqueFd handle;  // keeps the directory itself, to tell it from a successor
-    std::map<std::string, Look> settled;
-    std::map<std::string, Look> unsettled;
+    SettledArrivals<Look> arrivals;
 
     // Removed, or its name now leads elsewhere (moved away, replaced).
     bool gone() const {
@@ -65,33 +65,6 @@ struct DirectoryWatch::State {
         return ::fstat(handle.get(), &held) != 0 || held.st_nlink == 0 ||
                ::stat(dir.c_str(), &named) != 0 || !polling::same_directory(held, named);
     }
-
-    // A changed file is reported once it looks the same twice in a row, so one still
-    // being written is not taken half-way.
-    void look_again(DirectoryActivity& activity) {
-        std::map<std::string, Look> now = polling::looks_in(dir);
-        std::map<std::string, Look> still_changing;
-        for (const auto& [name, look] : now) {
-            const auto known = settled.find(name);
-            if (known != settled.end() && known->second == look) {
-                continue;
-            }
-            const auto earlier = unsettled.find(name);
-            if (earlier != unsettled.end() && earlier->second == look) {
-                activity.arrived.push_back(name);
-            } else {
-                still_changing.emplace(name, look);
-            }
-        }
-        for (const auto& [name, look] : still_changing) {
-            now.erase(name);
-            if (const auto known = settled.find(name); known != settled.end()) {
-                now.emplace(name, known->second);
-            }
-        }
-        settled = std::move(now);
-        unsettled = std::move(still_changing);
-    }
 };
 
 SystemResult<DirectoryWatch> DirectoryWatch::open(const fs::path& dir) {
@@ -99,8 +72,8 @@ SystemResult<DirectoryWatch> DirectoryWatch::open(const fs::path& dir) {
     if (!handle) {
         return failed("watch", dir);
     }
-    auto state = std::make_unique<State>(State{dir, std::move(handle), {}, {}});
-    state->settled = polling::looks_in(dir);
+    auto state = std::make_unique<State>(
+        State{dir, std::move(handle), SettledArrivals<Look>(polling::looks_in(dir))});
     return DirectoryWatch(std::move(state));
 }
 
@@ -111,7 +84,7 @@ DirectoryActivity DirectoryWatch::wait(std::chrono::milliseconds limit) {
     if (state_->gone()) {
         activity.gone = true;
     } else {
-        state_->look_again(activity);
+        activity.arrived = state_->arrivals.look_again(polling::looks_in(state_->dir));
     }
     return activity;
 }

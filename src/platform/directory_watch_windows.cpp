@@ -15,6 +15,7 @@
 #include "platform/directory_watch.hpp"
 #include "platform/handle_windows.hpp"
 #include "platform/last_error_windows.hpp"
+#include "platform/settled_arrivals.hpp"
 #include "platform/utf16_windows.hpp"
 
 namespace platform {
@@ -79,35 +80,7 @@ using watch_polling::Look;
 struct DirectoryWatch::State {
     fs::path dir;
     watch_polling::Identity identity;
-    std::map<std::string, Look> settled;
-    std::map<std::string, Look> unsettled;
-
-    // A changed file is reported once it looks the same twice in a row, so one still
-    // being written is not taken half-way.
-    void look_again(HANDLE opened, DirectoryActivity& activity) {
-        std::map<std::string, Look> now = watch_polling::looks_in(opened);
-        std::map<std::string, Look> still_changing;
-        for (const auto& [name, look] : now) {
-            const auto known = settled.find(name);
-            if (known != settled.end() && known->second == look) {
-                continue;
-            }
-            const auto earlier = unsettled.find(name);
-            if (earlier != unsettled.end() && earlier->second == look) {
-                activity.arrived.push_back(name);
-            } else {
-                still_changing.emplace(name, look);
-            }
-        }
-        for (const auto& [name, look] : still_changing) {
-            now.erase(name);
-            if (const auto known = settled.find(name); known != settled.end()) {
-                now.emplace(name, known->second);
-            }
-        }
-        settled = std::move(now);
-        unsettled = std::move(still_changing);
-    }
+    SettledArrivals<Look> arrivals;
 };
 
 SystemResult<DirectoryWatch> DirectoryWatch::open(const fs::path& dir) {
@@ -118,8 +91,8 @@ SystemResult<DirectoryWatch> DirectoryWatch::open(const fs::path& dir) {
     if (!identity) {
         return windows::failed_with_last_error("watch", dir);
     }
-    auto state = std::make_unique<State>(State{dir, *identity, {}, {}});
-    state->settled = watch_polling::looks_in(handle.get());
+    auto state = std::make_unique<State>(
+        State{dir, *identity, SettledArrivals<Look>(watch_polling::looks_in(handle.get()))});
     return DirectoryWatch(std::move(state));
 }
 
@@ -136,7 +109,7 @@ DirectoryActivity DirectoryWatch::wait(std::chrono::milliseconds limit) {
     if (!now || *now != state_->identity) {
         activity.gone = true;
     } else {
-        state_->look_again(opened.get(), activity);
+        activity.arrived = state_->arrivals.look_again(watch_polling::looks_in(opened.get()));
     }
     return activity;
 }
