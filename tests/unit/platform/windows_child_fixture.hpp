@@ -1,5 +1,5 @@
 // For the Windows platform tests: the helper child (windows_test_child.cpp), which
-// sits beside the test program, and a run of it to its end, bounded in time, with its
+// sits beside the test program (windows_support/windows_test_child.hpp), and a run of it to its end, bounded in time, with its
 // output and error read through the platform's own capture.
 #pragma once
 
@@ -17,13 +17,12 @@
 #include "platform/child_control.hpp"
 #include "platform/child_exit.hpp"
 #include "platform/spawn.hpp"
+#include "windows_support/windows_test_child.hpp"
 
 namespace windows_child {
 
 inline std::filesystem::path helper() {
-    std::wstring self(MAX_PATH, L'\0');
-    self.resize(GetModuleFileNameW(nullptr, self.data(), MAX_PATH));
-    return std::filesystem::path(self).replace_filename(L"windows_test_child.exe");
+    return windows_support::test_child();
 }
 
 inline platform::SpawnRequest request(std::vector<std::string> arguments) {

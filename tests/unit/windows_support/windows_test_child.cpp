@@ -56,9 +56,25 @@ void echo_input() {
     }
 }
 
+// Written whole under another name first, so that a reader never sees part of it.
+void write_pid_file(const wchar_t* path, DWORD pid) {
+    const std::wstring partial = std::wstring(path) + L".partial";
+    const HANDLE file = CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    const std::string text = std::to_string(pid);
+    DWORD written = 0;
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
+    MoveFileExW(partial.c_str(), path, MOVEFILE_REPLACE_EXISTING);
+}
+
 // Starts this program again, sleeping, in whatever job this process is in and with
-// this process's standard streams, and says its id.
-int leave_grandchild() {
+// this process's standard streams, and says its id, also into `pid_file` when given:
+// a run that is stopped gives its caller no output to read it from.
+int leave_grandchild(const wchar_t* pid_file) {
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring line = L"\"" + std::wstring(self) + L"\" sleep";
@@ -76,6 +92,9 @@ int leave_grandchild() {
     CloseHandle(info.hThread);
     CloseHandle(info.hProcess);
     say(std::to_wstring(info.dwProcessId));
+    if (pid_file != nullptr) {
+        write_pid_file(pid_file, info.dwProcessId);
+    }
     Sleep(longest_sleep_ms);
     return 0;
 }
@@ -120,7 +139,7 @@ int wmain(int argc, wchar_t** argv) {
     } else if (mode == L"sleep") {
         Sleep(longest_sleep_ms);
     } else if (mode == L"grandchild") {
-        return leave_grandchild();
+        return leave_grandchild(argc > 2 ? argv[2] : nullptr);
     } else if (mode == L"flood") {
         flood();
     } else if (mode == L"crash" && argc > 2) {
