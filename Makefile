@@ -56,7 +56,7 @@ fuzz:
 	cmake --build --preset clang --target fuzz_targets
 	scripts/fuzz.sh build/clang $(FUZZ_SECONDS)
 
-# The modules that need no platform back end, cross-built for Windows with MinGW-w64
+# The layers up to the process runner, cross-built for Windows with MinGW-w64
 # in build/windows; their unit tests run under Wine, in a prefix of that directory.
 # Wine's server outlives the tests by a few seconds; it is waited for.
 .PHONY: test-windows
