@@ -7,6 +7,18 @@
 
 namespace tempdir {
 
+namespace {
+
+// A prefix that is more than a name (a separator of either kind the system has, a
+// drive) would put the directory somewhere else than in its base.
+bool names_one_file(std::string_view prefix) {
+    const std::filesystem::path name{std::string(prefix)};
+    return prefix.find('/') == std::string_view::npos && !name.has_root_path() &&
+           !name.has_parent_path();
+}
+
+}  // namespace
+
 platform::SystemResult<TempDir> TempDir::create(std::string_view prefix) {
     return create_in(platform::system_temporary_directory(), prefix);
 }
@@ -14,7 +26,7 @@ platform::SystemResult<TempDir> TempDir::create(std::string_view prefix) {
 platform::SystemResult<TempDir> TempDir::create_in(const std::filesystem::path& base,
                                                    std::string_view prefix) {
     const std::string operation = "create a temporary directory in";
-    if (prefix.find('/') != std::string_view::npos) {
+    if (!names_one_file(prefix)) {
         return platform::SystemError{std::make_error_code(std::errc::invalid_argument), operation,
                                      base};
     }

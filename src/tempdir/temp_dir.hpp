@@ -23,7 +23,8 @@ public:
     static platform::SystemResult<TempDir> create(std::string_view prefix = "rook-");
 
     // The same, inside `base` instead of the system's temporary location. A prefix
-    // holding a '/' is refused with invalid_argument.
+    // that is more than a name (holding a '/', or on Windows a '\\' or a drive) is
+    // refused with invalid_argument.
     static platform::SystemResult<TempDir> create_in(const std::filesystem::path& base,
                                                      std::string_view prefix = "rook-");
 

@@ -85,4 +85,14 @@ TEST(TempDirWindows, AMissingBaseIsAnErrorNamingIt) {
         << outcome.error().message();
 }
 
+TEST(TempDirWindows, APrefixThatIsMoreThanANameIsRefused) {
+    const tempdir::TempDir scratch = made(tempdir::TempDir::create("tempdir-windows-"));
+    for (const char* prefix : {"a\\b-", "..\\out-", "C:out-", "a/b-"}) {
+        const auto outcome = tempdir::TempDir::create_in(scratch.path(), prefix);
+        ASSERT_FALSE(outcome) << prefix;
+        EXPECT_EQ(outcome.error().code, std::errc::invalid_argument) << prefix;
+    }
+    EXPECT_TRUE(fs::is_empty(scratch.path()));
+}
+
 }  // namespace
