@@ -1,7 +1,7 @@
 // A watcher that outlives this process, to clean up after it however it goes away
 // (killed outright or by the OOM killer included). It hears of every process group
 // this process starts and ends; once this process has gone, it kills the groups still
-// listed, runs its last step and exits. It stays out of the terminal's reach, so that
+// listed, removes the run's directory and exits. It stays out of the terminal's reach, so that
 // a Ctrl-C or a closed terminal reaches this process alone, which cleans up itself.
 // Processes that leave their group (detached daemons) are not followed.
 //
@@ -9,7 +9,7 @@
 // pipe until its last writer, this process, is gone.
 #pragma once
 
-#include <functional>
+#include <filesystem>
 #include <memory>
 
 #include "platform/native.hpp"
@@ -19,13 +19,11 @@ namespace platform {
 
 class RunWatcher {
 public:
-    // What the watcher does last, in its own process: true when it did its job, as
-    // the watcher's exit status tells.
-    using LastStep = std::function<bool()>;
-
-    // Starts the watcher. Only while this process runs a single thread: the watcher
-    // is a copy of it.
-    static SystemResult<RunWatcher> start(LastStep last_step);
+    // Starts the watcher for the run whose private directory is `run_directory`,
+    // which it removes last (a failure to is told on standard error, the one stream
+    // the watcher keeps, and in its exit status). Only while this process runs a
+    // single thread, before it starts any child.
+    static SystemResult<RunWatcher> start(const std::filesystem::path& run_directory);
 
     RunWatcher(RunWatcher&&) noexcept;
     RunWatcher& operator=(RunWatcher&&) noexcept;
