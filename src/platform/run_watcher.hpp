@@ -6,7 +6,9 @@
 // Processes that leave their group (detached daemons) are not followed.
 //
 // Back ends: the POSIX one forks the watcher, which reads "+N" and "-N" lines from a
-// pipe until its last writer, this process, is gone.
+// pipe until its last writer, this process, is gone. The Windows one puts this
+// process, and so all it starts, in a job that ends when the watcher (this program
+// started again) finds this process gone; there a group needs no telling.
 #pragma once
 
 #include <filesystem>
