@@ -7,7 +7,11 @@
 //
 // The watcher is this same program started again, its environment marked so that
 // it takes over before main, which belongs to whoever links this back end and
-// would start a run of its own; without the mark nothing happens before main. It
+// would start a run of its own; without the mark nothing happens before main. The
+// mark is a random token that the harness also writes first down the pipe: a program
+// that merely finds the variable set, without that handshake from the process that
+// started it, ends at once and touches nothing, so no inherited or planted variable
+// can make it end a job or remove a directory. It
 // is started before this process joins the job, apart from it and without a
 // console, and is given a handle on the job and the directory. Its standard input is
 // its link: the line "let go" and the end of the pipe mean the run cleaned up after
@@ -37,6 +41,7 @@
 #include "platform/last_error_windows.hpp"
 #include "platform/local_memory_windows.hpp"
 #include "platform/process_group_windows.hpp"
+#include "platform/random_bytes.hpp"
 #include "platform/run_watcher.hpp"
 #include "platform/spawn.hpp"
 #include "platform/tree_removal.hpp"
@@ -50,6 +55,9 @@ using windows::UniqueHandle;
 
 constexpr char marker[] = "ROOK_RUN_WATCHER";
 constexpr char let_go_line[] = "let go\n";
+constexpr std::size_t token_bytes = 16;
+// What the watcher ends with when it was not started by a run.
+constexpr int not_a_run_exit_code = 2;
 // A process ended by the job can take a while to close what it held.
 constexpr auto emptying_limit = 30s;
 constexpr auto removal_limit = 10s;
@@ -129,23 +137,48 @@ bool remove_run_directory(const std::filesystem::path& run_directory) {
     return removed.has_value();
 }
 
+std::string marker_token() {
+    char value[2 * token_bytes + 2] = {};
+    const DWORD length = GetEnvironmentVariableA(marker, value, sizeof value);
+    return length == 2 * token_bytes ? std::string(value, length) : std::string();
+}
+
 int watch() {
+    const std::string token = marker_token();
     const std::wstring run_directory = run_directory_argument();
     const std::string told = read_until_end(GetStdHandle(STD_INPUT_HANDLE));
+    // The first line is "TOKEN HANDLE": the harness's proof that it started this run.
     const std::size_t first_line_end = told.find('\n');
-    if (first_line_end != std::string::npos && !told.ends_with(let_go_line)) {
-        const UniqueHandle run_job(reinterpret_cast<HANDLE>(
-            std::strtoull(told.substr(0, first_line_end).c_str(), nullptr, 10)));
-        end_and_empty(run_job.get());
+    if (token.empty() || run_directory.empty() || first_line_end == std::string::npos ||
+        told.compare(0, token.size() + 1, token + " ") != 0) {
+        return not_a_run_exit_code;
     }
-    if (run_directory.empty()) {
-        return 1;
+    if (!told.ends_with(let_go_line)) {
+        const std::string handle = told.substr(token.size() + 1, first_line_end - token.size() - 1);
+        const UniqueHandle run_job(
+            reinterpret_cast<HANDLE>(std::strtoull(handle.c_str(), nullptr, 10)));
+        end_and_empty(run_job.get());
     }
     return remove_run_directory(run_directory) ? 0 : 1;
 }
 
 bool marked_as_watcher() {
     return GetEnvironmentVariableA(marker, nullptr, 0) > 0;
+}
+
+// A new token for each watcher, as hex digits.
+std::optional<std::string> new_token() {
+    unsigned char bytes[token_bytes];
+    if (!fill_random(bytes)) {
+        return std::nullopt;
+    }
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string token;
+    for (const unsigned char byte : bytes) {
+        token += digits[byte >> 4];
+        token += digits[byte & 0xf];
+    }
+    return token;
 }
 
 // Runs before main: the watcher never returns to it.
@@ -158,7 +191,8 @@ bool marked_as_watcher() {
 
 // The harness's side.
 
-SystemResult<Spawned> start_watcher(const std::filesystem::path& run_directory) {
+SystemResult<Spawned> start_watcher(const std::filesystem::path& run_directory,
+                                    const std::string& token) {
     const std::string operation = "start the watcher that cleans up after the run";
     const std::optional<std::filesystem::path> program = running_executable("", std::nullopt);
     const std::optional<std::string> directory = windows::to_utf8(run_directory.native());
@@ -168,7 +202,7 @@ SystemResult<Spawned> start_watcher(const std::filesystem::path& run_directory) 
     SpawnRequest request;
     request.program = *program;
     request.arguments = {*directory};
-    request.environment = environment_with({}, {{marker, "1"}});
+    request.environment = environment_with({}, {{marker, token}});
     request.input = StreamSource::piped;
     request.output = StreamSource::null;
     request.grouping = Grouping::new_session;
@@ -180,14 +214,14 @@ SystemResult<Spawned> start_watcher(const std::filesystem::path& run_directory) 
 }
 
 // The watcher's own handle on the job, as the number it reads.
-SystemResult<void> hand_over(HANDLE run_job, const Spawned& watcher) {
+SystemResult<void> hand_over(HANDLE run_job, const Spawned& watcher, const std::string& token) {
     HANDLE theirs = nullptr;
     if (!DuplicateHandle(GetCurrentProcess(), run_job, watcher.child.native(), &theirs, 0, FALSE,
                          DUPLICATE_SAME_ACCESS)) {
         return SystemError{windows::last_error_code(), "hand the run's job to its watcher", {}};
     }
     write_all(watcher.input.native(),
-              std::to_string(reinterpret_cast<std::uintptr_t>(theirs)) + "\n");
+              token + " " + std::to_string(reinterpret_cast<std::uintptr_t>(theirs)) + "\n");
     return {};
 }
 
@@ -198,13 +232,18 @@ SystemResult<RunWatcher> RunWatcher::start(const std::filesystem::path& run_dire
     if (!run_job) {
         return run_job.error();
     }
-    SystemResult<Spawned> watcher = start_watcher(run_directory);
+    const std::optional<std::string> token = new_token();
+    if (!token) {
+        return SystemError{std::make_error_code(std::errc::resource_unavailable_try_again),
+                           "make the token of the run's watcher", {}};
+    }
+    SystemResult<Spawned> watcher = start_watcher(run_directory, *token);
     if (!watcher) {
         return watcher.error();
     }
     const HANDLE job = run_job->get();
     auto link = std::make_unique<Link>(std::move(run_job).value(), std::move(watcher).value());
-    if (SystemResult<void> handed = hand_over(job, link->watcher); !handed) {
+    if (SystemResult<void> handed = hand_over(job, link->watcher, *token); !handed) {
         return handed.error();
     }
     if (!AssignProcessToJobObject(job, GetCurrentProcess())) {

@@ -70,6 +70,20 @@ private:
     UniqueHandle process_;
 };
 
+// A variable of this process's environment, set for what it starts while it lives.
+class PlantedVariable {
+public:
+    PlantedVariable(const char* name, const std::string& value) : name_(name) {
+        SetEnvironmentVariableA(name_, value.c_str());
+    }
+    PlantedVariable(const PlantedVariable&) = delete;
+    PlantedVariable& operator=(const PlantedVariable&) = delete;
+    ~PlantedVariable() { SetEnvironmentVariableA(name_, nullptr); }
+
+private:
+    const char* name_;
+};
+
 class RunWatcherOnWindows : public platform_test::Scratch {
 protected:
     void SetUp() override {
@@ -119,6 +133,15 @@ TEST_F(RunWatcherOnWindows, LetGoRemovesADirectoryTheRunLeft) {
     const WindowsChild harness({"run-let-go", run_directory.string()});
     EXPECT_EQ(harness.exit_code_within(bound_ms), DWORD{7});
     EXPECT_FALSE(fs::exists(run_directory));
+}
+
+// The mark alone, without the handshake of a harness that started the watcher, must
+// not make a program end anything or remove the directory it is given.
+TEST_F(RunWatcherOnWindows, AProgramThatOnlyFindsTheMarkSetTouchesNothing) {
+    const PlantedVariable mark("ROOK_RUN_WATCHER", std::string(32, 'a'));
+    const WindowsChild planted({run_directory.string()});
+    EXPECT_EQ(planted.exit_code_within(bound_ms), DWORD{2});
+    EXPECT_TRUE(fs::exists(run_directory / "inside" / "file"));
 }
 
 }  // namespace
