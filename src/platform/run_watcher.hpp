@@ -1,15 +1,17 @@
 // A watcher that outlives this process, to clean up after it however it goes away
 // (killed outright or by the OOM killer included). It hears of every process group
 // this process starts and ends; once this process has gone, it kills the groups still
-// listed, runs its last step and exits. It stays out of the terminal's reach, so that
+// listed, removes the run's directory and exits. It stays out of the terminal's reach, so that
 // a Ctrl-C or a closed terminal reaches this process alone, which cleans up itself.
 // Processes that leave their group (detached daemons) are not followed.
 //
 // Back ends: the POSIX one forks the watcher, which reads "+N" and "-N" lines from a
-// pipe until its last writer, this process, is gone.
+// pipe until its last writer, this process, is gone. The Windows one puts this
+// process, and so all it starts, in a job that ends when the watcher (this program
+// started again) finds this process gone; there a group needs no telling.
 #pragma once
 
-#include <functional>
+#include <filesystem>
 #include <memory>
 
 #include "platform/native.hpp"
@@ -19,13 +21,11 @@ namespace platform {
 
 class RunWatcher {
 public:
-    // What the watcher does last, in its own process: true when it did its job, as
-    // the watcher's exit status tells.
-    using LastStep = std::function<bool()>;
-
-    // Starts the watcher. Only while this process runs a single thread: the watcher
-    // is a copy of it.
-    static SystemResult<RunWatcher> start(LastStep last_step);
+    // Starts the watcher for the run whose private directory is `run_directory`,
+    // which it removes last (a failure to is told on standard error, the one stream
+    // the watcher keeps, and in its exit status). Only while this process runs a
+    // single thread, before it starts any child.
+    static SystemResult<RunWatcher> start(const std::filesystem::path& run_directory);
 
     RunWatcher(RunWatcher&&) noexcept;
     RunWatcher& operator=(RunWatcher&&) noexcept;

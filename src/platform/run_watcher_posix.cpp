@@ -1,5 +1,5 @@
-// The watcher is forked, not spawned: it runs the last step the harness gave it, in a
-// copy of the harness. The pipe is its only link; one short write per line is atomic
+// The watcher is forked, not spawned: a copy of the harness needs nothing but the
+// run's directory handed over. The pipe is its only link; one short write per line is atomic
 // on a pipe, so threads telling it of groups need no lock.
 #include <fcntl.h>
 #include <signal.h>
@@ -12,8 +12,10 @@
 #include <string>
 #include <utility>
 
+#include "platform/console.hpp"
 #include "platform/descriptors.hpp"
 #include "platform/run_watcher.hpp"
+#include "platform/tree_removal.hpp"
 #include "posix/posix.hpp"
 
 namespace platform {
@@ -101,12 +103,21 @@ std::set<pid_t> groups_left(int fd) {
     return groups;
 }
 
+bool remove_run_directory(const std::filesystem::path& run_directory) {
+    const SystemResult<void> removed = remove_tree(run_directory);
+    if (!removed) {
+        write_standard_error("error: could not remove " + run_directory.string() + ": " +
+                             removed.error().code.message() + "\n");
+    }
+    return removed.has_value();
+}
+
 // The watcher's whole life, in the forked child.
-[[noreturn]] void watch(int from_harness, const RunWatcher::LastStep& last_step) {
+[[noreturn]] void watch(int from_harness, const std::filesystem::path& run_directory) {
     for (pid_t group : groups_left(detach_watcher(from_harness))) {
         kill(-group, SIGKILL);
     }
-    _exit(last_step() ? 0 : 1);
+    _exit(remove_run_directory(run_directory) ? 0 : 1);
 }
 
 // A watcher that is gone makes this fail quietly (SIGPIPE is ignored in a run).
@@ -120,7 +131,7 @@ void tell(const posix::UniqueFd& to_watcher, char change, pid_t group) {
 
 }  // namespace
 
-SystemResult<RunWatcher> RunWatcher::start(LastStep last_step) {
+SystemResult<RunWatcher> RunWatcher::start(const std::filesystem::path& run_directory) {
     const std::string operation = "start the watcher that cleans up after the run";
     // Started before any thread of the run, so no spawn can find a pipe end that a
     // back end has yet to mark close-on-exec.
@@ -136,7 +147,7 @@ SystemResult<RunWatcher> RunWatcher::start(LastStep last_step) {
     }
     if (watcher == 0) {
         to_watcher.reset();
-        watch(from_harness.release(), last_step);
+        watch(from_harness.release(), run_directory);
     }
     return RunWatcher(std::make_unique<Link>(std::move(to_watcher), watcher));
 }
