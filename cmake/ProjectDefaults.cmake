@@ -28,7 +28,19 @@ if(ROOK_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
 endif()
 
+# A program built for Windows carries the manifest that makes its narrow calls speak
+# UTF-8 (cmake/windows/utf8.rc).
+if(WIN32)
+  enable_language(RC)
+endif()
+
 function(rook_defaults target)
+  if(WIN32)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/windows/utf8.rc)
+    endif()
+  endif()
   target_compile_features(${target} PUBLIC cxx_std_20)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic
     $<$<BOOL:${ROOK_WERROR}>:-Werror>)
