@@ -17,7 +17,7 @@
 
 #include "platform/process_facts.hpp"
 #include "platform/process_handle.hpp"
-#include "platform/process_request_signal_posix.hpp"
+#include "posix/request_signal.hpp"
 
 namespace platform {
 

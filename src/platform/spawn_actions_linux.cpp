@@ -2,8 +2,8 @@
 // run in the child.
 #include <unistd.h>
 
-#include "platform/spawn_actions.hpp"
-#include "platform/spawn_plan_result.hpp"
+#include "posix/spawn_actions.hpp"
+#include "posix/spawn_plan_result.hpp"
 
 namespace platform {
 

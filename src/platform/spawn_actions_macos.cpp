@@ -4,8 +4,8 @@
 // inherit, stay open. The chdir action is an extension since macOS 10.15.
 #include <unistd.h>
 
-#include "platform/spawn_actions.hpp"
-#include "platform/spawn_plan_result.hpp"
+#include "posix/spawn_actions.hpp"
+#include "posix/spawn_plan_result.hpp"
 
 namespace platform {
 

@@ -14,8 +14,8 @@
 
 #include <algorithm>
 
-#include "platform/spawn_actions.hpp"
-#include "platform/spawn_plan_result.hpp"
+#include "posix/spawn_actions.hpp"
+#include "posix/spawn_plan_result.hpp"
 
 namespace platform {
 namespace {

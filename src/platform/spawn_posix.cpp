@@ -22,7 +22,7 @@
 #include "platform/pipe_end_posix.hpp"
 #include "platform/process_group_posix.hpp"
 #include "platform/spawn.hpp"
-#include "platform/spawn_actions.hpp"
+#include "posix/spawn_actions.hpp"
 #include "platform/spawn_lock.hpp"
 #include "posix/posix.hpp"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/descriptors.hpp"
-#include "platform/spawn_actions.hpp"
+#include "posix/spawn_actions.hpp"
 #include "platform_fixture.hpp"
 #include "posix/posix.hpp"
 #include "support/support.hpp"

@@ -1,4 +1,4 @@
-// Shared by the back ends of spawn_actions.hpp: the error number a posix_spawn
+// Shared by the back ends of posix/spawn_actions.hpp: the error number a posix_spawn
 // planning call returns, as the platform layer's result.
 #pragma once
 

@@ -1,5 +1,5 @@
 // The signal by which the POSIX back ends of the process handle make each request of
-// a process; shared by them, so that both ask the same way.
+// a process; shared by them, with the POSIX helper, so that both ask the same way.
 #pragma once
 
 #include <signal.h>

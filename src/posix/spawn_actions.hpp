@@ -2,14 +2,17 @@
 // descriptors a child would otherwise inherit, and starting it in another working
 // directory. Each back end says what it relies on. Both calls only add to the plan;
 // the child does the work between its creation and the exec of the program.
+// Defined by the platform layer's spawn_actions_*.cpp, one per system; declared here,
+// with the POSIX helper, because it names posix_spawn's types, which only the POSIX
+// back ends (and this interface's own test) may see.
 #pragma once
 
 #include <spawn.h>
 
 #include <filesystem>
 
-#include "posix/posix.hpp"
 #include "platform/system_result.hpp"
+#include "posix/posix.hpp"
 
 namespace platform {
 
