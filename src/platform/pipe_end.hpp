@@ -32,6 +32,9 @@ public:
     bool reader_stays() const;
 
 private:
+    // Each back end: whether no reader holds the other end now, at one look.
+    bool reader_gone_now() const;
+
     std::unique_ptr<Owned> owned_;
 };
 

@@ -2,9 +2,6 @@
 // hang-up) once no read end is left open anywhere.
 #include <poll.h>
 
-#include <chrono>
-#include <thread>
-
 #include "platform/pipe_end.hpp"
 #include "platform/pipe_end_posix.hpp"
 
@@ -28,23 +25,9 @@ void PipeEnd::reset() {
     owned_.reset();
 }
 
-bool PipeEnd::reader_stays() const {
-    constexpr auto stays_for = std::chrono::milliseconds(250);
-    constexpr auto between_looks = std::chrono::milliseconds(5);
-    if (!*this) {
-        return false;
-    }
-    const auto until = std::chrono::steady_clock::now() + stays_for;
-    while (true) {
-        pollfd writable{native(), POLLOUT, 0};
-        if (::poll(&writable, 1, 0) < 0 || (writable.revents & (POLLERR | POLLHUP)) != 0) {
-            return false;
-        }
-        if (std::chrono::steady_clock::now() >= until) {
-            return true;
-        }
-        std::this_thread::sleep_for(between_looks);
-    }
+bool PipeEnd::reader_gone_now() const {
+    pollfd writable{native(), POLLOUT, 0};
+    return ::poll(&writable, 1, 0) < 0 || (writable.revents & (POLLERR | POLLHUP)) != 0;
 }
 
 }  // namespace platform

@@ -4,8 +4,6 @@
 // for without sending it anything.
 #include <windows.h>
 
-#include <chrono>
-#include <thread>
 #include <utility>
 
 #include "platform/pipe_end.hpp"
@@ -37,23 +35,9 @@ void PipeEnd::reset() {
     owned_.reset();
 }
 
-bool PipeEnd::reader_stays() const {
-    constexpr auto stays_for = std::chrono::milliseconds(250);
-    constexpr auto between_looks = std::chrono::milliseconds(5);
-    if (!*this) {
-        return false;
-    }
-    const auto until = std::chrono::steady_clock::now() + stays_for;
-    while (true) {
-        DWORD written = 0;
-        if (!WriteFile(native(), "", 0, &written, nullptr)) {
-            return false;
-        }
-        if (std::chrono::steady_clock::now() >= until) {
-            return true;
-        }
-        std::this_thread::sleep_for(between_looks);
-    }
+bool PipeEnd::reader_gone_now() const {
+    DWORD written = 0;
+    return !WriteFile(native(), "", 0, &written, nullptr);
 }
 
 PipeEnd windows::owned_pipe_end(UniqueHandle pipe) {
