@@ -10,17 +10,12 @@
 #include <climits>
 
 #include "platform/capture.hpp"
+#include "platform/capture_rules.hpp"
 #include "posix/posix.hpp"
 
 namespace platform {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-using Deadline = std::optional<Clock::time_point>;
-
-// How long output is still read once the child has ended.
-constexpr auto drain_after_exit = std::chrono::milliseconds(250);
 
 constexpr std::size_t read_size = 64 * 1024;
 
@@ -28,10 +23,7 @@ class CaptureLoop {
 public:
     CaptureLoop(const CaptureSources& sources, const CaptureBounds& bounds,
                 const CaptureKeeper& keep, const std::function<void()>& end_child)
-        : deadline_(bounds.deadline),
-          output_limit_(bounds.output_limit),
-          keep_(keep),
-          end_child_(end_child) {
+        : keep_(keep), rules_(bounds, end_child, result_) {
         watched_[output_slot] = {sources.output.native(), POLLIN, 0};
         watched_[error_slot] = {sources.error.native(), POLLIN, 0};
         watched_[exit_slot] = {sources.exit.ready_handle(), POLLIN, 0};
@@ -45,14 +37,14 @@ public:
     }
 
     CaptureOutcome run() {
-        while (!finished()) {
+        while (!rules_.finished(streams_closed())) {
             step();
         }
         if (!result_.interrupted && !result_.over_output_limit) {
             take_buffered(output_slot);
             take_buffered(error_slot);
         }
-        result_.streams_left_open = exit_seen_ && !result_.timed_out && !streams_closed();
+        result_.streams_left_open = rules_.streams_left_open(streams_closed());
         return result_;
     }
 
@@ -67,27 +59,12 @@ private:
         return watched_[output_slot].fd < 0 && watched_[error_slot].fd < 0;
     }
 
-    bool finished() const {
-        if (result_.interrupted || result_.failure) {
-            return true;
-        }
-        return exit_seen_ && (streams_closed() || Clock::now() >= drain_end_);
-    }
-
-    Deadline next_wakeup() const {
-        if (exit_seen_) {
-            return drain_end_;
-        }
-        return result_.timed_out || result_.over_output_limit ? Deadline{} : deadline_;
-    }
-
     int poll_timeout_ms() const {
-        Deadline until = next_wakeup();
-        if (!until) {
+        const std::optional<std::chrono::milliseconds> limit = rules_.wait_limit();
+        if (!limit) {
             return -1;
         }
-        auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now()).count();
-        return static_cast<int>(std::clamp<decltype(left)>(left, 0, INT_MAX));
+        return static_cast<int>(std::min<std::chrono::milliseconds::rep>(limit->count(), INT_MAX));
     }
 
     void step() {
@@ -101,12 +78,11 @@ private:
         read_from(error_slot);
         enforce_output_limit();
         if (watched_[exit_slot].revents != 0) {
-            exit_seen_ = true;
-            drain_end_ = Clock::now() + drain_after_exit;
+            rules_.child_ended();
             watched_[exit_slot].fd = -1;
         }
         result_.interrupted = watched_[stop_slot].revents != 0;
-        enforce_deadline();
+        rules_.enforce_deadline();
     }
 
     // One read per wake-up, so that neither stream waits on the other.
@@ -151,38 +127,17 @@ private:
     // A flood is cut off at once: the child is ended and nothing more is read, so that
     // it costs no more than reading the limit did.
     void enforce_output_limit() {
-        if (result_.over_output_limit) {
-            return;
-        }
-        if (totals_[output_slot] > output_limit_) {
-            result_.over_output_limit = CapturedStream::output;
-        } else if (totals_[error_slot] > output_limit_) {
-            result_.over_output_limit = CapturedStream::error;
-        } else {
-            return;
-        }
-        end_child_();
-        watched_[output_slot].fd = -1;
-        watched_[error_slot].fd = -1;
-    }
-
-    void enforce_deadline() {
-        if (!exit_seen_ && !result_.timed_out && !result_.over_output_limit && deadline_ &&
-            Clock::now() >= *deadline_) {
-            end_child_();
-            result_.timed_out = true;
+        if (rules_.passed_output_limit(totals_[output_slot], totals_[error_slot])) {
+            watched_[output_slot].fd = -1;
+            watched_[error_slot].fd = -1;
         }
     }
 
-    Deadline deadline_;
-    std::uint64_t output_limit_;
     const CaptureKeeper& keep_;
-    const std::function<void()>& end_child_;
     std::array<pollfd, slot_count> watched_{};
     std::array<std::uint64_t, 2> totals_{};
-    bool exit_seen_ = false;
-    Clock::time_point drain_end_{};
     CaptureOutcome result_;
+    CaptureRules rules_;
 };
 
 }  // namespace

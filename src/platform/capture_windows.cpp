@@ -10,18 +10,13 @@
 #include <vector>
 
 #include "platform/capture.hpp"
+#include "platform/capture_rules.hpp"
 #include "platform/handle_windows.hpp"
 #include "platform/last_error_windows.hpp"
 
 namespace platform {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-using Deadline = std::optional<Clock::time_point>;
-
-// How long output is still read once the child has ended.
-constexpr auto drain_after_exit = std::chrono::milliseconds(250);
 
 constexpr DWORD read_size = 64 * 1024;
 
@@ -155,10 +150,8 @@ public:
           error_(sources.error.native(), CapturedStream::error),
           exit_(sources.exit.ready_handle()),
           stop_(sources.stop != nullptr ? sources.stop->ready_handle() : nullptr),
-          deadline_(bounds.deadline),
-          output_limit_(bounds.output_limit),
           keep_(keep),
-          end_child_(end_child) {
+          rules_(bounds, end_child, result_) {
         for (StreamReader* reader : {&output_, &error_}) {
             if (std::error_code error = reader->start(); error && !result_.failure) {
                 result_.failure = error;
@@ -167,14 +160,14 @@ public:
     }
 
     CaptureOutcome run() {
-        while (!finished()) {
+        while (!rules_.finished(streams_closed())) {
             step();
         }
         if (!result_.interrupted && !result_.over_output_limit) {
             output_.take_buffered(keep_);
             error_.take_buffered(keep_);
         }
-        result_.streams_left_open = exit_seen_ && !result_.timed_out && !streams_closed();
+        result_.streams_left_open = rules_.streams_left_open(streams_closed());
         output_.close();
         error_.close();
         return result_;
@@ -183,27 +176,13 @@ public:
 private:
     bool streams_closed() const { return !output_.open() && !error_.open(); }
 
-    bool finished() const {
-        if (result_.interrupted || result_.failure) {
-            return true;
-        }
-        return exit_seen_ && (streams_closed() || Clock::now() >= drain_end_);
-    }
-
-    Deadline next_wakeup() const {
-        if (exit_seen_) {
-            return drain_end_;
-        }
-        return result_.timed_out || result_.over_output_limit ? Deadline{} : deadline_;
-    }
-
     DWORD wait_timeout_ms() const {
-        Deadline until = next_wakeup();
-        if (!until) {
+        const std::optional<std::chrono::milliseconds> limit = rules_.wait_limit();
+        if (!limit) {
             return INFINITE;
         }
-        auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now()).count();
-        return static_cast<DWORD>(std::clamp<decltype(left)>(left, 0, INFINITE - 1));
+        return static_cast<DWORD>(
+            std::min<std::chrono::milliseconds::rep>(limit->count(), INFINITE - 1));
     }
 
     std::vector<HANDLE> waited_handles() const {
@@ -213,7 +192,7 @@ private:
                 handles.push_back(reader->ready_handle());
             }
         }
-        if (!exit_seen_) {
+        if (!rules_.has_child_ended()) {
             handles.push_back(exit_);
         }
         if (stop_ != nullptr) {
@@ -239,37 +218,19 @@ private:
         output_.take(keep_);
         error_.take(keep_);
         enforce_output_limit();
-        if (!exit_seen_ && is_set(exit_)) {
-            exit_seen_ = true;
-            drain_end_ = Clock::now() + drain_after_exit;
+        if (!rules_.has_child_ended() && is_set(exit_)) {
+            rules_.child_ended();
         }
         result_.interrupted = is_set(stop_);
-        enforce_deadline();
+        rules_.enforce_deadline();
     }
 
     // A flood is cut off at once: the child is ended and nothing more is read, so that
     // it costs no more than reading the limit did.
     void enforce_output_limit() {
-        if (result_.over_output_limit) {
-            return;
-        }
-        if (output_.total() > output_limit_) {
-            result_.over_output_limit = CapturedStream::output;
-        } else if (error_.total() > output_limit_) {
-            result_.over_output_limit = CapturedStream::error;
-        } else {
-            return;
-        }
-        end_child_();
-        output_.close();
-        error_.close();
-    }
-
-    void enforce_deadline() {
-        if (!exit_seen_ && !result_.timed_out && !result_.over_output_limit && deadline_ &&
-            Clock::now() >= *deadline_) {
-            end_child_();
-            result_.timed_out = true;
+        if (rules_.passed_output_limit(output_.total(), error_.total())) {
+            output_.close();
+            error_.close();
         }
     }
 
@@ -277,13 +238,9 @@ private:
     StreamReader error_;
     HANDLE exit_;
     HANDLE stop_;
-    Deadline deadline_;
-    std::uint64_t output_limit_;
     const CaptureKeeper& keep_;
-    const std::function<void()>& end_child_;
-    bool exit_seen_ = false;
-    Clock::time_point drain_end_{};
     CaptureOutcome result_;
+    CaptureRules rules_;
 };
 
 }  // namespace
