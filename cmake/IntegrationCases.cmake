@@ -9,11 +9,14 @@
 set(rook_discover_cases_script "${CMAKE_CURRENT_LIST_DIR}/discover_cases.cmake")
 set(rook_case_positions_script "${CMAKE_CURRENT_LIST_DIR}/case_positions.cmake")
 
+# A cross-built executable is listed, and its cases run, through the emulator.
 function(rook_discover_integration_cases target prefix)
   set(discovered_tests "${CMAKE_CURRENT_BINARY_DIR}/${prefix}_cases.cmake")
+  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR "$<SEMICOLON>" emulator_argument)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND}
       -D "EXECUTABLE=$<TARGET_FILE:${target}>"
+      -D "EMULATOR=${emulator_argument}"
       -D "OUTPUT=${discovered_tests}"
       -D "PREFIX=${prefix}"
       -P "${rook_discover_cases_script}"

@@ -34,6 +34,15 @@ if(WIN32)
   enable_language(RC)
 endif()
 
+# A path of the build tree compiled into a program, as that program sees it: a Windows
+# program cross-built here runs under Wine, which shows the build machine's root as
+# drive Z:.
+if(WIN32 AND CMAKE_HOST_UNIX)
+  set(ROOK_BUILD_PATH_PREFIX "Z:")
+else()
+  set(ROOK_BUILD_PATH_PREFIX "")
+endif()
+
 function(rook_defaults target)
   if(WIN32)
     get_target_property(type ${target} TYPE)

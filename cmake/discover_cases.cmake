@@ -1,6 +1,9 @@
 # Writes one CTest test per case of an integration executable's listing, named
 # PREFIX.<case> and labelled integration (rook_discover_integration_cases runs it):
-#   cmake -D EXECUTABLE=<exe> -D OUTPUT=<file> -D PREFIX=<prefix> -P discover_cases.cmake
+#   cmake -D EXECUTABLE=<exe> -D OUTPUT=<file> -D PREFIX=<prefix> [-D EMULATOR=<list>]
+#         -P discover_cases.cmake
+# EMULATOR, the command a cross-built executable runs through, comes before it in the
+# listing and in every test.
 # Every test runs its case alone and fails when the name selects nothing. A case the
 # listing marks "(ignored)" is reported as skipped by CTest.
 
@@ -10,7 +13,7 @@ if(NOT PREFIX)
   message(FATAL_ERROR "discover_cases.cmake needs PREFIX, the first part of each test name")
 endif()
 
-execute_process(COMMAND "${EXECUTABLE}" --list --format terse
+execute_process(COMMAND ${EMULATOR} "${EXECUTABLE}" --list --format terse
   OUTPUT_VARIABLE listing
   ERROR_VARIABLE errors
   RESULT_VARIABLE status
@@ -23,12 +26,17 @@ if(NOT entries)
   message(FATAL_ERROR "${EXECUTABLE} --list named no cases")
 endif()
 
+set(command "")
+foreach(word IN LISTS EMULATOR ITEMS "${EXECUTABLE}")
+  string(APPEND command "[==[${word}]==] ")
+endforeach()
+
 set(script "")
 foreach(entry IN LISTS entries)
   string(REGEX REPLACE ": test( \\(ignored\\))?$" "" name "${entry}")
   set(test "${PREFIX}.${name}")
   string(APPEND script
-    "add_test([==[${test}]==] [==[${EXECUTABLE}]==] --fail-if-no-tests --exact [==[${name}]==])\n"
+    "add_test([==[${test}]==] ${command}--fail-if-no-tests --exact [==[${name}]==])\n"
     "set_tests_properties([==[${test}]==] PROPERTIES TIMEOUT 300 LABELS integration)\n")
   if(entry MATCHES " \\(ignored\\)$")
     string(APPEND script

@@ -48,7 +48,7 @@ INTEGRATION_CASE(live_start_claims_its_perch_or_fails_where_a_directory_is_in_th
             context);
     }
     if (run.exit_code != 0 && !support::contains(run.standard_error, agent_id) &&
-        !support::contains(run.standard_error, text::lossy_utf8(perch.native()))) {
+        !support::contains(run.standard_error, text::lossy_utf8(perch.string()))) {
         harness::fail(
             "a live start that could not claim the agent's perch must say which perch it "
             "could not claim" +

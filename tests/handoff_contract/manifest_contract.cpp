@@ -35,7 +35,7 @@ namespace {
 
 // The quoted JSON string of an install directory.
 std::string quoted_install_dir(const fs::path& install_dir) {
-    return "\"" + support::json_escape(text::lossy_utf8(install_dir.native())) + "\"";
+    return "\"" + support::json_escape(text::lossy_utf8(install_dir.string())) + "\"";
 }
 
 std::string install_record(const fs::path& install_dir) {

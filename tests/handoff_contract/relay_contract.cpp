@@ -80,7 +80,7 @@ INTEGRATION_CASE(chain_root_relays_poll_to_newer_executable) {
         harness::fail("the chain root must announce its relay" + context);
     }
     harness::assert_contains(marker_line(err, relay_tag, agent_id),
-                             text::lossy_utf8(newer.path().native()),
+                             text::lossy_utf8(newer.path().string()),
                              "the relay marker must name the newer executable" + context);
     harness::assert_not_contains(
         err, "HANDOFF_BUBBLE:", "a chain root has no parent to bubble to" + context);
@@ -139,7 +139,7 @@ INTEGRATION_CASE(chain_root_names_newer_executable_it_cannot_start) {
                                      context + " stdout='" + run.standard_output + "'");
     } else {
         harness::assert_contains(without_relay_markers(run.standard_error, agent_id),
-                                 text::lossy_utf8(target.native()),
+                                 text::lossy_utf8(target.string()),
                                  "a chain root that cannot start the newer executable must say "
                                  "which one, beyond its relay marker" +
                                      context);

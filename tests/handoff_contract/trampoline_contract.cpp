@@ -37,7 +37,7 @@ ProbeSandbox probe_sandbox(std::source_location where = std::source_location::cu
 }
 
 std::string path_text(const fs::path& path) {
-    return text::lossy_utf8(path.native());
+    return text::lossy_utf8(path.string());
 }
 
 // From "HANDOFF: trampoline ->" to the end of its line; empty without the marker.

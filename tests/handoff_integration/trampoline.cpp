@@ -46,8 +46,8 @@ INTEGRATION_CASE(trampoline_forwards_to_new_binary) {
         err, "HANDOFF: trampoline ->",
         "expected 'HANDOFF: trampoline ->' marker proving exec happened; got stderr='" + err +
             "' stdout='" + out + "'");
-    const std::string directory = text::lossy_utf8(sandbox.copy.parent_path().native());
-    const std::string file_name = text::lossy_utf8(sandbox.copy.filename().native());
+    const std::string directory = text::lossy_utf8(sandbox.copy.parent_path().string());
+    const std::string file_name = text::lossy_utf8(sandbox.copy.filename().string());
     if (!support::contains(err, file_name) && !support::contains(err, directory)) {
         harness::fail("HANDOFF marker should reference binary_b's path; got stderr='" + err + "'");
     }

@@ -14,8 +14,10 @@ namespace {
 namespace fs = std::filesystem;
 
 Result<std::string> faithful_path_text(const fs::path& path, std::string_view what) {
-    std::string text = text::lossy_utf8(path.native());
-    if (text != path.native()) {
+    // string() is the path's own bytes on POSIX and its UTF-8 form on Windows.
+    const std::string bytes = path.string();
+    std::string text = text::lossy_utf8(bytes);
+    if (text != bytes) {
         return Failure{"the " + std::string(what) + " " + text::debug(path) +
                            " is not valid UTF-8 and cannot be written into a JSON file faithfully;"
                            " run the suite with a TMPDIR (and program path) whose name is UTF-8",

@@ -1,57 +1,46 @@
 #include "support/file_writing.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <utility>
+#include <fstream>
 
 namespace support {
 namespace {
 
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-    // Closing reports the write-back error that a later close would swallow.
-    std::error_code close() {
-        const int result = ::close(std::exchange(fd_, -1));
-        return result == 0 ? std::error_code{} : std::error_code(errno, std::generic_category());
-    }
+namespace fs = std::filesystem;
 
-  private:
-    int fd_;
-};
-
-std::error_code last_error() {
-    return {errno, std::generic_category()};
+// The stream keeps no error of its own; the C library's is the best there is, and a
+// failure that left none is still a failure.
+std::error_code stream_error() {
+    const int error = errno;
+    return error != 0 ? std::error_code(error, std::generic_category())
+                      : std::make_error_code(std::errc::io_error);
 }
 
 }  // namespace
 
-std::error_code write_file(const std::filesystem::path& path, std::string_view content) {
-    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (file.get() < 0) {
-        return last_error();
+std::error_code write_file(const fs::path& path, std::string_view content) {
+    std::error_code ignored;
+    const bool existed = fs::exists(fs::symlink_status(path, ignored));
+    errno = 0;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) {
+        return stream_error();
     }
-    while (!content.empty()) {
-        const ssize_t written = ::write(file.get(), content.data(), content.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written < 0) {
-            return last_error();
-        }
-        content.remove_prefix(static_cast<std::size_t>(written));
+    file.write(content.data(), static_cast<std::streamsize>(content.size()));
+    // Closing reports the write-back error that a later close would swallow.
+    file.close();
+    if (!file) {
+        return stream_error();
     }
-    return file.close();
+    if (existed) {
+        return {};
+    }
+    std::error_code error;
+    fs::permissions(path,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                        fs::perms::others_read,
+                    error);
+    return error;
 }
 
 }  // namespace support
