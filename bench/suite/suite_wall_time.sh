@@ -5,13 +5,19 @@
 # ratio. With the cases running at once the ratio stays near 1 (goal: <= 1.2).
 #
 #   bench/suite/suite_wall_time.sh [EXECUTABLE] [RUNS]
+#
+# A cross-built executable runs through the command in the environment variable
+# EMULATOR, split into words (for a Windows build under Wine:
+# EMULATOR="env WINEPREFIX=$PWD/build/windows/wine-prefix WINEDEBUG=-all wine").
 set -euo pipefail
 
 exe=${1:-build/default/tests/handoff_integration/handoff_integration}
 runs=${2:-5}
 [[ -x $exe ]] || { echo "not an executable: $exe" >&2; exit 2; }
+read -r -a emulator <<<"${EMULATOR:-}"
+run_exe() { "${emulator[@]}" "$exe" "$@"; }
 
-list_cases() { "$exe" --list --format terse "$@" | sed -n 's/: test$//p'; }
+list_cases() { run_exe --list --format terse "$@" | tr -d '\r' | sed -n 's/: test$//p'; }
 mapfile -t all_cases < <(list_cases)
 mapfile -t ignored < <(list_cases --ignored)
 cases=()
@@ -26,8 +32,9 @@ now() { date +%s.%N; }
 timed_run() {
   local start end
   start=$(now)
-  if ! "$exe" --color never "$@" >/dev/null 2>&1; then
-    echo "run failed: $exe $*" >&2
+  local output
+  if ! output=$(run_exe --color never "$@" 2>&1); then
+    printf 'run failed: %s %s\n%s\n' "$exe" "$*" "$output" >&2
     exit 1
   fi
   end=$(now)
