@@ -6,6 +6,7 @@
 
 #include "handoff_contract/probe/probe_contract.hpp"
 #include "handoff_contract/probe_record.hpp"
+#include "handoff_contract/system_reach.hpp"
 #include "handoff_integration/case_registry.hpp"
 #include "handoff_integration/child_run.hpp"
 #include "handoff_integration/file_ops.hpp"
@@ -157,7 +158,9 @@ INTEGRATION_CASE(trampoline_sets_guard_for_target) {
 
 // The install path names the program's own directory through a symbolic link: the
 // same file under another path text.
-INTEGRATION_CASE(same_file_check_sees_through_symlinked_install_dir) {
+INTEGRATION_CASE(same_file_check_sees_through_symlinked_install_dir,
+                 not_on_windows("Windows makes symbolic links only for a privileged account, "
+                                "Wine not at all")) {
     const tempdir::TempDir home = make_home();
     const fs::path own_dir = program_under_test().parent_path();
     if (!path_exists(own_dir / "rook.exe")) {
