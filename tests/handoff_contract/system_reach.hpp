@@ -29,6 +29,14 @@ inline constexpr bool heeded_requests_to_end = false;
 inline constexpr bool heeded_requests_to_end = true;
 #endif
 
+// Whether a program's text output ends its lines in CR LF, as Windows' C runtime
+// writes a line break to a stream in text mode.
+#ifdef _WIN32
+inline constexpr bool text_lines_end_in_crlf = true;
+#else
+inline constexpr bool text_lines_end_in_crlf = false;
+#endif
+
 // Whether a case can make symbolic links: Windows makes them only for a privileged or
 // developer-mode account, and Wine not at all.
 #ifdef _WIN32
