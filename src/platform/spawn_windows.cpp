@@ -11,9 +11,10 @@
 //
 // A child that leads a group, or is to end with this process, is started suspended
 // and put in its job (process_group_windows.cpp) before it runs, so all it starts is
-// in the job too. A new session breaks away from the jobs this process is in, as a
-// new session on POSIX systems leaves its process group; where a job allows no
-// breaking away, it stays in it.
+// in the job too. A new session breaks away from the job this process is in, as a
+// new session on POSIX systems leaves its process group, where that job allows it
+// (a group's does; the run's, process_group_windows.hpp, does not), and otherwise
+// stays in it.
 // own_group and new_session both give the child a console process group of its own
 // (CREATE_NEW_PROCESS_GROUP), so this process's Ctrl-C does not reach it; a new
 // session also starts without a console at all (DETACHED_PROCESS), as a new session
@@ -330,8 +331,8 @@ SystemResult<Spawned> spawn(const SpawnRequest& request) {
     }
     UniqueHandle job;
     if (held_in_job(request)) {
-        SystemResult<UniqueHandle> made =
-            windows::make_job(request.grouping != Grouping::new_session);
+        SystemResult<UniqueHandle> made = windows::make_job(
+            request.grouping != Grouping::new_session, windows::Breakaway::allowed);
         if (!made) {
             return refused(made.error().code, "start");
         }

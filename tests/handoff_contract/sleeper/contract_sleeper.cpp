@@ -1,5 +1,5 @@
-// A process of the case's own that only sleeps: as many seconds as its first argument
-// says, whatever else it is given.
+// A process of the case's own that only sleeps: as many seconds as its arguments add
+// up to, as sleep(1) takes them.
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -9,6 +9,10 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         return EXIT_FAILURE;
     }
-    std::this_thread::sleep_for(std::chrono::seconds(std::stoi(argv[1])));
+    long seconds = 0;
+    for (int i = 1; i < argc; ++i) {
+        seconds += std::stol(argv[i]);
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
     return EXIT_SUCCESS;
 }
