@@ -1,7 +1,7 @@
 // The entry is merged into the DACL the file has, which keeps it from inheriting any
 // more of its parent's: what it holds then is what it shows.
-#include <windows.h>
 #include <aclapi.h>
+#include <windows.h>
 
 #include <string>
 

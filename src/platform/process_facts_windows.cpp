@@ -78,7 +78,8 @@ std::optional<Parameters> read_parameters(HANDLE process) {
 }
 
 UniqueHandle open_to_read(ProcessId pid) {
-    return UniqueHandle(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | SYNCHRONIZE, FALSE, pid));
+    return UniqueHandle(
+        OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | SYNCHRONIZE, FALSE, pid));
 }
 
 // From the process's own parameters, where systems without the query (Wine among

@@ -284,8 +284,8 @@ std::error_code create_process(const SpawnRequest& request, Plan& plan, const St
         request.working_directory ? request.working_directory->c_str() : nullptr;
     PROCESS_INFORMATION info{};
     const auto create = [&](DWORD flags) {
-        return CreateProcessW(request.program.c_str(), plan.command_line.data(), nullptr,
-                              nullptr, inherits, flags, plan.environment.data(), directory,
+        return CreateProcessW(request.program.c_str(), plan.command_line.data(), nullptr, nullptr,
+                              inherits, flags, plan.environment.data(), directory,
                               &startup.StartupInfo, &info);
     };
     const DWORD flags = creation_flags(request);

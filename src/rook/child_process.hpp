@@ -1,8 +1,9 @@
 // Starting other programs. A ChildProcess owns a started child and always reaps it:
 // waiting is the normal path; a child still running when its owner is released is
 // killed and reaped. Where this process can be ended outright with no chance to pass
-// that on (Windows), the child is held so that it ends with this process. A detached start hands the new process over to the system on
-// purpose (new session, standard streams on the null device) and keeps nothing of it.
+// that on (Windows), the child is held so that it ends with this process. A detached
+// start hands the new process over to the system on purpose (new session, standard
+// streams on the null device) and keeps nothing of it.
 #pragma once
 
 #include <filesystem>

@@ -18,8 +18,7 @@ Error move_error(const fs::path& from, const fs::path& to, const std::error_code
 
 // One entry of the flat tree into the nested one: a directory made as it was, unless
 // there; anything else copied (a link as a link), unless something is there already.
-void merge_entry(const fs::directory_entry& entry, const fs::path& target,
-                 std::error_code& error) {
+void merge_entry(const fs::directory_entry& entry, const fs::path& target, std::error_code& error) {
     const fs::file_status status = entry.symlink_status(error);
     if (error) {
         return;

@@ -45,7 +45,8 @@ void populate_rookery(const fs::path& home) {
     write_file(odd / "ready", "");
     write_file(odd / "info.json",
                R"({"rook_id":"odd-record","started":20260419,"mode":["listen"],"pid":)" +
-                   std::to_string(platform::this_process_id()) + R"(,"session_id":"test","state":{"a":1}})");
+                   std::to_string(platform::this_process_id()) +
+                   R"(,"session_id":"test","state":{"a":1}})");
 }
 
 // How each perch must be listed; the odd record's perch may be listed either way.

@@ -79,8 +79,7 @@ constexpr std::array<Interruption, 4> interruptions{{
 // platform/process_handle.hpp), the relaying chain root is ended outright, which a
 // kill-on-close job around what it started meets as well as passing the request on.
 constexpr Interruption killed_chain_root{"a chain root relaying its poll to a newer rook.exe",
-                                         &platform::ProcessHandle::kill, "TerminateProcess",
-                                         true};
+                                         &platform::ProcessHandle::kill, "TerminateProcess", true};
 
 // Ends a process the case is done with: asked to, or outright where it cannot be asked.
 void end_it(const platform::ProcessHandle& process) {
@@ -329,9 +328,8 @@ std::string stop_through_a_burst(const std::stop_token& stop, const GroupWitness
     // could still read what its watch holds. Where the system cannot tell whether a
     // process is stopped (Windows), the suspension holds every thread once it returns.
     const platform::ProcessId poll = claimed.handle->pid();
-    if (!support::eventually([&] {
-            return stop.stop_requested() || platform::is_stopped(poll).value_or(true);
-        })) {
+    if (!support::eventually(
+            [&] { return stop.stop_requested() || platform::is_stopped(poll).value_or(true); })) {
         return "the poll (pid " + std::to_string(poll) + ") did not stop when sent SIGSTOP";
     }
     if (std::string problem = overflow_watch_of(perch / "inbox"); !problem.empty()) {

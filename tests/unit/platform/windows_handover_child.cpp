@@ -1,6 +1,7 @@
 // The child that the Windows tests of other processes start: it sleeps, exits with a given
-// status, checks a variable of its environment, hands itself over to another
-// program, starts a new session, or plays a harness that a run watcher guards, as each test needs. Its command line is read back by the tests.
+// status, checks a variable of its environment, hands itself over to another program,
+// starts a new session, or plays a harness that a run watcher guards, as each test
+// needs. Its command line is read back by the tests.
 #include <windows.h>
 
 #include <cstdlib>
