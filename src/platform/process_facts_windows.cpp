@@ -2,14 +2,18 @@
 // opened with the least access that answers. Windows updates no parent id when a
 // parent ends (nothing adopts), so a parent may be gone or its id reused. Another
 // process's argument vector is the command line it was started with, split as the C
-// runtime splits its own. What Windows does not tell cheaply is unknown: whether a
-// process is stopped, its voluntary waits, and another process's environment.
+// runtime splits its own; its environment is the block its parameters point to, read
+// from its memory (which needs the right to read it: other users' processes are left
+// out). What Windows does not tell cheaply is unknown: whether a process is stopped
+// and its voluntary waits.
 #include <windows.h>
 #include <shellapi.h>
 #include <tlhelp32.h>
 #include <winternl.h>
 
+#include <algorithm>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/handle_windows.hpp"
@@ -52,29 +56,79 @@ bool read_from(HANDLE process, const void* address, Value& value) {
     return ReadProcessMemory(process, address, &value, sizeof value, &got) && got == sizeof value;
 }
 
+// The parameters as far as the environment's address, which winternl.h stops short of:
+// it follows the command line on every Windows and on Wine.
+struct Parameters {
+    RTL_USER_PROCESS_PARAMETERS known;
+    const void* environment;
+};
+
+// The process's own parameters, read from its memory.
+std::optional<Parameters> read_parameters(HANDLE process) {
+    PROCESS_BASIC_INFORMATION basic{};
+    PEB peb{};
+    Parameters parameters{};
+    if (!NT_SUCCESS(NtQueryInformationProcess(process, ProcessBasicInformation, &basic,
+                                              sizeof basic, nullptr)) ||
+        !read_from(process, basic.PebBaseAddress, peb) ||
+        !read_from(process, peb.ProcessParameters, parameters)) {
+        return std::nullopt;
+    }
+    return parameters;
+}
+
+UniqueHandle open_to_read(ProcessId pid) {
+    return UniqueHandle(
+        OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | SYNCHRONIZE, FALSE, pid));
+}
+
 // From the process's own parameters, where systems without the query (Wine among
 // them) keep it; this needs the right to read its memory.
 std::optional<std::wstring> read_command_line(ProcessId pid) {
-    const UniqueHandle process(
-        OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid));
-    PROCESS_BASIC_INFORMATION basic{};
-    PEB peb{};
-    RTL_USER_PROCESS_PARAMETERS parameters{};
-    if (!process ||
-        !NT_SUCCESS(NtQueryInformationProcess(process.get(), ProcessBasicInformation, &basic,
-                                              sizeof basic, nullptr)) ||
-        !read_from(process.get(), basic.PebBaseAddress, peb) ||
-        !read_from(process.get(), peb.ProcessParameters, parameters)) {
+    const UniqueHandle process = open_to_read(pid);
+    const std::optional<Parameters> parameters =
+        process ? read_parameters(process.get()) : std::nullopt;
+    if (!parameters) {
         return std::nullopt;
     }
-    std::wstring text(parameters.CommandLine.Length / sizeof(wchar_t), L'\0');
+    const UNICODE_STRING& line = parameters->known.CommandLine;
+    std::wstring text(line.Length / sizeof(wchar_t), L'\0');
     SIZE_T got = 0;
-    if (!ReadProcessMemory(process.get(), parameters.CommandLine.Buffer, text.data(),
-                           parameters.CommandLine.Length, &got) ||
-        got != parameters.CommandLine.Length) {
+    if (!ReadProcessMemory(process.get(), line.Buffer, text.data(), line.Length, &got) ||
+        got != line.Length) {
         return std::nullopt;
     }
     return text;
+}
+
+// Far more than an environment holds: Windows caps a variable at 32767 characters and
+// a block rarely passes a few of them.
+constexpr SIZE_T environment_limit = 4 * 1024 * 1024;
+
+// The block of `NAME=value` strings, each ending in a null, up to the empty one that
+// ends it; read no further than the memory it lies in.
+std::optional<std::wstring> read_environment(HANDLE process) {
+    const std::optional<Parameters> parameters = read_parameters(process);
+    MEMORY_BASIC_INFORMATION region{};
+    if (!parameters || parameters->environment == nullptr ||
+        VirtualQueryEx(process, parameters->environment, &region, sizeof region) == 0) {
+        return std::nullopt;
+    }
+    const auto* start = static_cast<const unsigned char*>(parameters->environment);
+    const auto* end = static_cast<const unsigned char*>(region.BaseAddress) + region.RegionSize;
+    const SIZE_T size = std::min<SIZE_T>(static_cast<SIZE_T>(end - start), environment_limit);
+    std::wstring block(size / sizeof(wchar_t), L'\0');
+    SIZE_T got = 0;
+    if (!ReadProcessMemory(process, start, block.data(), block.size() * sizeof(wchar_t), &got)) {
+        return std::nullopt;
+    }
+    block.resize(got / sizeof(wchar_t));
+    const std::size_t ends = block.find(std::wstring_view(L"\0\0", 2));
+    if (ends == std::wstring::npos) {
+        return std::nullopt;
+    }
+    block.resize(ends + 1);
+    return block;
 }
 
 std::optional<std::vector<std::string>> split_as_the_c_runtime_does(const std::wstring& line) {
@@ -178,8 +232,24 @@ std::optional<std::vector<ProcessEntry>> all_processes() {
     return processes;
 }
 
-std::optional<std::vector<ProcessId>> processes_whose_environment_holds(std::string_view) {
-    return std::nullopt;
+std::optional<std::vector<ProcessId>> processes_whose_environment_holds(std::string_view text) {
+    const std::optional<std::wstring> wanted = windows::to_utf16(text);
+    const std::optional<std::vector<ProcessEntry>> processes = all_processes();
+    if (!wanted || !processes) {
+        return std::nullopt;
+    }
+    std::vector<ProcessId> holders;
+    for (const ProcessEntry& entry : *processes) {
+        const UniqueHandle process = open_to_read(entry.pid);
+        if (!process || has_ended(process)) {
+            continue;
+        }
+        const std::optional<std::wstring> environment = read_environment(process.get());
+        if (environment && environment->find(*wanted) != std::wstring::npos) {
+            holders.push_back(entry.pid);
+        }
+    }
+    return holders;
 }
 
 }  // namespace platform

@@ -49,7 +49,7 @@ void ChildGroup::kill_leaderless() const {
     kill();
 }
 
-SystemResult<windows::UniqueHandle> windows::make_job(bool ends_with_owner) {
+SystemResult<windows::UniqueHandle> windows::make_job(bool ends_with_owner, Breakaway breakaway) {
     const auto refused = [] {
         return SystemError{windows::last_error_code(),
                            "make a job object", {}};
@@ -59,8 +59,11 @@ SystemResult<windows::UniqueHandle> windows::make_job(bool ends_with_owner) {
         return refused();
     }
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    if (breakaway == Breakaway::allowed) {
+        limits.BasicLimitInformation.LimitFlags |= JOB_OBJECT_LIMIT_BREAKAWAY_OK;
+    }
     if (ends_with_owner) {
-        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        limits.BasicLimitInformation.LimitFlags |= JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
     }
     if (!SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits,
                                  sizeof limits)) {

@@ -228,7 +228,7 @@ SystemResult<void> hand_over(HANDLE run_job, const Spawned& watcher, const std::
 }  // namespace
 
 SystemResult<RunWatcher> RunWatcher::start(const std::filesystem::path& run_directory) {
-    SystemResult<UniqueHandle> run_job = windows::make_job(true);
+    SystemResult<UniqueHandle> run_job = windows::make_job(true, windows::Breakaway::refused);
     if (!run_job) {
         return run_job.error();
     }

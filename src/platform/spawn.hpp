@@ -41,10 +41,17 @@ struct SpawnRequest {
     StreamSource output = StreamSource::inherited;
     StreamSource error = StreamSource::inherited;
     Grouping grouping = Grouping::same_group;
+    // With same_group: the child, and what it starts, ends when this process does,
+    // however that ends, for as long as the Spawned's group is held. On Windows, where
+    // a process is ended outright and cannot pass its end on, that is a kill-on-close
+    // job around the child, given as its group; POSIX systems need nothing more, a
+    // request to end being a signal that this process can catch and pass on.
+    bool ends_with_this_process = false;
 };
 
 // The started child, not yet reaped (child_control.hpp), the group it leads (empty
-// for Grouping::same_group), and this process's ends of the piped streams: the write
+// for Grouping::same_group, but for the job ends_with_this_process gives on
+// Windows), and this process's ends of the piped streams: the write
 // end of its input, the read ends of its output and error; each empty unless that
 // stream is piped.
 struct Spawned {

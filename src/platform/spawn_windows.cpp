@@ -9,8 +9,12 @@
 // overlapped reading, which the capture loop waits on (capture_windows.cpp); an
 // anonymous pipe cannot be read that way.
 //
-// A child that leads a group is started suspended and put in its job
-// (process_group_windows.cpp) before it runs, so all it starts is in the job too.
+// A child that leads a group, or is to end with this process, is started suspended
+// and put in its job (process_group_windows.cpp) before it runs, so all it starts is
+// in the job too. A new session breaks away from the job this process is in, as a
+// new session on POSIX systems leaves its process group, where that job allows it
+// (a group's does; the run's, process_group_windows.hpp, does not), and otherwise
+// stays in it.
 // own_group and new_session both give the child a console process group of its own
 // (CREATE_NEW_PROCESS_GROUP), so this process's Ctrl-C does not reach it; a new
 // session also starts without a console at all (DETACHED_PROCESS), as a new session
@@ -227,13 +231,20 @@ std::optional<Plan> plan_for(const SpawnRequest& request) {
     return Plan{std::move(line), std::move(*environment)};
 }
 
-DWORD creation_flags(Grouping grouping) {
+bool held_in_job(const SpawnRequest& request) {
+    return request.grouping != Grouping::same_group || request.ends_with_this_process;
+}
+
+DWORD creation_flags(const SpawnRequest& request) {
     DWORD flags = EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT;
-    if (grouping != Grouping::same_group) {
-        flags |= CREATE_SUSPENDED | CREATE_NEW_PROCESS_GROUP;
+    if (held_in_job(request)) {
+        flags |= CREATE_SUSPENDED;
     }
-    if (grouping == Grouping::new_session) {
-        flags |= DETACHED_PROCESS;
+    if (request.grouping != Grouping::same_group) {
+        flags |= CREATE_NEW_PROCESS_GROUP;
+    }
+    if (request.grouping == Grouping::new_session) {
+        flags |= DETACHED_PROCESS | CREATE_BREAKAWAY_FROM_JOB;
     }
     return flags;
 }
@@ -272,9 +283,15 @@ std::error_code create_process(const SpawnRequest& request, Plan& plan, const St
     const wchar_t* directory =
         request.working_directory ? request.working_directory->c_str() : nullptr;
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(request.program.c_str(), plan.command_line.data(), nullptr, nullptr,
-                        inherits, creation_flags(request.grouping), plan.environment.data(),
-                        directory, &startup.StartupInfo, &info)) {
+    const auto create = [&](DWORD flags) {
+        return CreateProcessW(request.program.c_str(), plan.command_line.data(), nullptr, nullptr,
+                              inherits, flags, plan.environment.data(), directory,
+                              &startup.StartupInfo, &info);
+    };
+    const DWORD flags = creation_flags(request);
+    if (!create(flags) &&
+        ((flags & CREATE_BREAKAWAY_FROM_JOB) == 0 || GetLastError() != ERROR_ACCESS_DENIED ||
+         !create(flags & ~CREATE_BREAKAWAY_FROM_JOB))) {
         return windows::last_error_code();
     }
     started = {UniqueHandle(info.hProcess), UniqueHandle(info.hThread), info.dwProcessId};
@@ -313,8 +330,9 @@ SystemResult<Spawned> spawn(const SpawnRequest& request) {
         }
     }
     UniqueHandle job;
-    if (request.grouping != Grouping::same_group) {
-        SystemResult<UniqueHandle> made = windows::make_job(request.grouping == Grouping::own_group);
+    if (held_in_job(request)) {
+        SystemResult<UniqueHandle> made = windows::make_job(
+            request.grouping != Grouping::new_session, windows::Breakaway::allowed);
         if (!made) {
             return refused(made.error().code, "start");
         }

@@ -44,18 +44,21 @@ Result<ChildProcess> ChildProcess::spawn(const fs::path& program,
     request.program = program;
     request.arguments = args;
     request.environment = environment;
+    request.ends_with_this_process = true;
     platform::SystemResult<platform::Spawned> started = platform::spawn(request);
     if (!started) {
         return spawn_error(program, started.error());
     }
-    return ChildProcess(std::move(started->child));
+    return ChildProcess(std::move(started->child), std::move(started->group));
 }
 
-ChildProcess::ChildProcess(ChildProcess&& other) noexcept : child_(std::move(other.child_)) {}
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : child_(std::move(other.child_)), held_(std::move(other.held_)) {}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
     if (this != &other) {
         std::swap(child_, other.child_);
+        std::swap(held_, other.held_);
     }
     return *this;
 }

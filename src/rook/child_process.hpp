@@ -1,7 +1,9 @@
 // Starting other programs. A ChildProcess owns a started child and always reaps it:
 // waiting is the normal path; a child still running when its owner is released is
-// killed and reaped. A detached start hands the new process over to the system on
-// purpose (new session, standard streams on the null device) and keeps nothing of it.
+// killed and reaped. Where this process can be ended outright with no chance to pass
+// that on (Windows), the child is held so that it ends with this process. A detached
+// start hands the new process over to the system on purpose (new session, standard
+// streams on the null device) and keeps nothing of it.
 #pragma once
 
 #include <filesystem>
@@ -11,6 +13,7 @@
 
 #include "platform/child_handle.hpp"
 #include "platform/native.hpp"
+#include "platform/process_group.hpp"
 #include "rook/result.hpp"
 
 namespace rook {
@@ -33,8 +36,11 @@ public:
     int wait_forwarding_termination();
 
 private:
-    explicit ChildProcess(platform::ChildHandle child) : child_(std::move(child)) {}
+    explicit ChildProcess(platform::ChildHandle child, platform::ChildGroup held = {})
+        : child_(std::move(child)), held_(std::move(held)) {}
     platform::ChildHandle child_;
+    // Released after the child is reaped, taking with it whatever the child left.
+    platform::ChildGroup held_;
 };
 
 // Starts `program` with `args` in a session of its own, standard streams on the

@@ -16,14 +16,43 @@ Error move_error(const fs::path& from, const fs::path& to, const std::error_code
                  error};
 }
 
+// One entry of the flat tree into the nested one: a directory made as it was, unless
+// there; anything else copied (a link as a link), unless something is there already.
+void merge_entry(const fs::directory_entry& entry, const fs::path& target, std::error_code& error) {
+    const fs::file_status status = entry.symlink_status(error);
+    if (error) {
+        return;
+    }
+    if (fs::is_directory(status)) {
+        if (fs::create_directory(target, error)) {
+            fs::permissions(target, status.permissions(), error);
+        }
+        return;
+    }
+    std::error_code unknown;
+    if (fs::symlink_status(target, unknown).type() == fs::file_type::not_found) {
+        fs::copy(entry.path(), target, fs::copy_options::copy_symlinks, error);
+    }
+}
+
+// The flat tree laid over the nested one, whose entries are kept. By hand: the
+// library's recursive copy refuses a directory that exists on some systems (MinGW).
+void merge_tree(const fs::path& from, const fs::path& to, std::error_code& error) {
+    merge_entry(fs::directory_entry(from), to, error);
+    for (auto entry = fs::recursive_directory_iterator(from, error);
+         !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
+        merge_entry(*entry, to / entry->path().lexically_relative(from), error);
+        if (error) {
+            return;
+        }
+    }
+}
+
 // Rename fails across file systems or onto an existing directory; copying the tree
 // over (existing nested entries kept) and removing the flat one then does the move.
 Status copy_then_remove(const fs::path& from, const fs::path& to) {
     std::error_code error;
-    fs::copy(from, to,
-             fs::copy_options::recursive | fs::copy_options::skip_existing |
-                 fs::copy_options::copy_symlinks,
-             error);
+    merge_tree(from, to, error);
     if (!error) {
         fs::remove_all(from, error);
     }

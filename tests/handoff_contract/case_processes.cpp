@@ -1,12 +1,11 @@
 #include "handoff_contract/case_processes.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <utility>
 
 #include "platform/process_facts.hpp"
+#include "platform/this_process.hpp"
 #include "support/support.hpp"
 
 namespace handoff_contract {
@@ -80,7 +79,7 @@ CaseProcess started_child(platform::ProcessId pid, const fs::path& sandbox, std:
     if (!handle || handle->has_ended()) {
         return {std::nullopt, std::string(ended)};
     }
-    if (platform::parent_of(pid) != ::getpid() || !names_sandbox(pid, sandbox)) {
+    if (platform::parent_of(pid) != platform::this_process_id() || !names_sandbox(pid, sandbox)) {
         return {std::nullopt, std::string(what) + " is not among this case's processes: pid " +
                                   std::to_string(pid) +
                                   " is no child of this process naming its sandbox"};

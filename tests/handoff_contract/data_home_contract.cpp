@@ -5,8 +5,6 @@
 // So that no run falls back to a real account's home, the commands that write run only
 // as an account whose home does not exist. A command whose perch cannot be laid out
 // because a file stands where it belongs fails clearly too; the file is left as it is.
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -142,8 +140,8 @@ void judge_homeless(const HomelessRow& row, const std::optional<fs::path>& fallb
     const tempdir::TempDir sandbox = make_home();
     const tempdir::TempDir working = make_temp_dir();
     const tempdir::TempDir scratch = make_temp_dir();
-    give_to(running_user(), working.path());
-    give_to(running_user(), scratch.path());
+    give_to_running_user(working.path());
+    give_to_running_user(scratch.path());
     const std::set<std::string> sandbox_before = tree_of(sandbox.path());
 
     process::Command command = without_data_home(sandbox_env(sandbox.path()));
@@ -158,7 +156,7 @@ void judge_homeless(const HomelessRow& row, const std::optional<fs::path>& fallb
     const process::RunResult run =
         run_child(as_running_user(command), "failed to run rook " + shown);
     const std::string context =
-        " (rook " + shown + ", run as uid " + std::to_string(running_user()) + "); " + streams(run);
+        " (rook " + shown + ", run as " + running_user_name() + "); " + streams(run);
 
     if (run.timed_out || run.signal) {
         harness::fail("without a data home, a command must end by itself" + context);
@@ -193,12 +191,12 @@ void judge_homeless(const HomelessRow& row, const std::optional<fs::path>& fallb
 }  // namespace
 
 INTEGRATION_CASE(commands_without_data_home_fail_clearly) {
-    const std::optional<fs::path> fallback = account_home(running_user());
+    const std::optional<fs::path> fallback = running_users_account_home();
     // Root runs the program as the ordinary user, whose home (/nonexistent on Debian)
     // nobody can create; a fallback then fails as clearly as a refusal does. Any other
     // account's home may be real, so there only commands that write nothing run.
     const bool may_write =
-        ::geteuid() == 0 && (!fallback || (!fallback->empty() && !path_exists(*fallback)));
+        runs_as_root() && (!fallback || (!fallback->empty() && !path_exists(*fallback)));
     for (const HomelessRow& row : homeless_rows) {
         if (row.writes && !may_write) {
             continue;

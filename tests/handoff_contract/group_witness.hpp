@@ -3,12 +3,11 @@
 // started under a witness is the pid of the one command run under it.
 #pragma once
 
-#include <sys/types.h>
-
 #include <atomic>
 #include <memory>
 
 #include "harness/case_context.hpp"
+#include "platform/native.hpp"
 #include "process/process_group.hpp"
 
 namespace handoff_contract {
@@ -18,25 +17,25 @@ class GroupWitness final : public process::GroupRegistry {
 public:
     explicit GroupWitness(process::GroupRegistry* next) : next_(next) {}
 
-    void group_started(pid_t group) override {
-        pid_t none = 0;
+    void group_started(platform::ProcessId group) override {
+        platform::ProcessId none = 0;
         first_.compare_exchange_strong(none, group);
         if (next_ != nullptr) {
             next_->group_started(group);
         }
     }
-    void group_ended(pid_t group) override {
+    void group_ended(platform::ProcessId group) override {
         if (next_ != nullptr) {
             next_->group_ended(group);
         }
     }
 
     // 0 until a run under it has started its child.
-    pid_t first_group() const { return first_.load(); }
+    platform::ProcessId first_group() const { return first_.load(); }
 
 private:
     process::GroupRegistry* next_;
-    std::atomic<pid_t> first_{0};
+    std::atomic<platform::ProcessId> first_{0};
 };
 
 // A witness for the current case, held until the case ends (a group a run leaves

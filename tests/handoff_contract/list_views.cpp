@@ -4,6 +4,7 @@
 
 #include "handoff_contract/markers.hpp"
 #include "handoff_contract/run_streams.hpp"
+#include "handoff_contract/system_reach.hpp"
 #include "handoff_integration/child_run.hpp"
 #include "handoff_integration/sandbox.hpp"
 #include "harness/assertions.hpp"
@@ -48,7 +49,10 @@ std::string list_output(const std::filesystem::path& home, std::string_view flag
 }
 
 bool lists_entry(const std::string& output, std::string_view id) {
-    for (const std::string& line : support::lines_of(output)) {
+    for (std::string line : support::lines_of(output)) {
+        if (text_lines_end_in_crlf && line.ends_with('\r')) {
+            line.pop_back();
+        }
         if (line.ends_with(id) &&
             (line.size() == id.size() || !continues_an_id(line[line.size() - id.size() - 1]))) {
             return true;

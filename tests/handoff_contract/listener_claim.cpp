@@ -1,10 +1,9 @@
 #include "handoff_contract/listener_claim.hpp"
 
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
 
 #include "handoff_integration/file_ops.hpp"
+#include "platform/this_process.hpp"
 #include "support/support.hpp"
 #include "text/debug_repr.hpp"
 
@@ -19,7 +18,7 @@ bool claimed_by_listener(const std::filesystem::path& perch) {
     if (!record.is_object() || !record.contains("pid") || !record.at("pid").is_number_integer()) {
         return false;
     }
-    return record.at("pid").get<long long>() != static_cast<long long>(::getpid());
+    return record.at("pid").get<long long>() != static_cast<long long>(platform::this_process_id());
 }
 
 std::string await_claim(const std::stop_token& stop, const std::filesystem::path& perch,

@@ -4,8 +4,6 @@
 // forwarded by the trampoline to a byte copy of the program, so the forwarded output is
 // the real one: a clear outcome every time, never an abort. Whether a perch is listed
 // online or offline is told by which views of `list` include it, never by a tag.
-#include <unistd.h>
-
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -21,6 +19,7 @@
 #include "handoff_integration/perch.hpp"
 #include "handoff_integration/sandbox.hpp"
 #include "harness/assertions.hpp"
+#include "platform/this_process.hpp"
 
 namespace handoff_contract {
 
@@ -46,7 +45,8 @@ void populate_rookery(const fs::path& home) {
     write_file(odd / "ready", "");
     write_file(odd / "info.json",
                R"({"rook_id":"odd-record","started":20260419,"mode":["listen"],"pid":)" +
-                   std::to_string(::getpid()) + R"(,"session_id":"test","state":{"a":1}})");
+                   std::to_string(platform::this_process_id()) +
+                   R"(,"session_id":"test","state":{"a":1}})");
 }
 
 // How each perch must be listed; the odd record's perch may be listed either way.

@@ -8,9 +8,6 @@
 // what they show as their arguments and what the record calls them is the program's
 // affair. Every live agent a case starts is stopped on every way out, and whatever
 // still runs in its sandbox is ended, before its sandbox home goes.
-#include <sys/types.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -114,7 +111,7 @@ const platform::ProcessHandle* still_running(const std::vector<platform::Process
 // `live start`, and the process group it ran in.
 struct StartRun {
     process::RunResult run;
-    pid_t group = 0;
+    platform::ProcessId group = 0;
 };
 
 StartRun start_live(const fs::path& home, std::string_view agent_id) {
@@ -128,23 +125,45 @@ StartRun start_live(const fs::path& home, std::string_view agent_id) {
     return {std::move(run), witnessed.witness->first_group()};
 }
 
+// How long a process killed with its group may take to be seen ended.
+constexpr std::chrono::milliseconds group_kill_bound{1000};
+
+// The first of them that ended within `limit`; none when all still run.
+const platform::ProcessHandle* first_ended(const std::vector<platform::ProcessHandle>& processes,
+                                           std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const platform::ProcessHandle* ended = nullptr;
+    support::eventually(
+        [&] {
+            for (const platform::ProcessHandle& process : processes) {
+                if (process.has_ended()) {
+                    ended = &process;
+                }
+            }
+            return ended != nullptr || std::chrono::steady_clock::now() >= deadline;
+        },
+        limit + std::chrono::seconds(1));
+    return ended;
+}
+
 // A terminal's Ctrl-C or a CI job's end signals the whole group of the command it
-// ran; an agent whose loop stayed in that group would end with it. A caller that
-// reads live start's output to its end (a shell's `$(rook live start ID)`) waits for
-// as long as anything holds it; one writing to its input never learns that nobody
-// reads it.
+// ran (on Windows, ends its job); an agent whose loop stayed in that group would end
+// with it, so the group live start ran in is ended here and the agent must outlive
+// it. A caller that reads live start's output to its end (a shell's
+// `$(rook live start ID)`) waits for as long as anything holds it; one writing to its
+// input never learns that nobody reads it.
 void assert_loop_detached(const StartRun& started,
                           const std::vector<platform::ProcessHandle>& agent,
                           const std::string& context) {
-    for (const platform::ProcessHandle& process : agent) {
-        const pid_t group = ::getpgid(process.pid());
-        if (started.group != 0 && group == started.group) {
-            harness::fail(
-                "live start must move the agent out of the process group it was started "
-                "in, or ending that group ends the agent; pid " +
-                std::to_string(process.pid()) + " is in group " + std::to_string(group) +
-                context);
-        }
+    if (started.run.leftover_group) {
+        started.run.leftover_group->end();
+    }
+    if (const platform::ProcessHandle* ended = first_ended(agent, group_kill_bound)) {
+        harness::fail(
+            "live start must move the agent out of the process group it was started in, or "
+            "ending that group ends the agent; pid " +
+            std::to_string(ended->pid()) + " ended with group " + std::to_string(started.group) +
+            context);
     }
     if (started.run.streams_held_open) {
         harness::fail(
@@ -246,7 +265,7 @@ public:
               process::Command command;
               // Three words, as many as an agent's loop could show: a live stop that
               // goes by their count alone takes it for one.
-              command.program = "/bin/sleep";
+              command.program = ROOK_CONTRACT_SLEEPER;
               command.arg("30").arg("30");
               command.time_limit = std::chrono::seconds(60);
               (void)process::run(command, stop, this);
@@ -259,23 +278,23 @@ public:
     }
 
     // Its pid (it leads a group of its own); 0 before it starts.
-    pid_t pid() const { return pid_.load(); }
+    platform::ProcessId pid() const { return pid_.load(); }
 
     // Still running: until its run has reaped it, its pid is its own.
     bool runs() const {
-        const pid_t pid = pid_.load();
+        const platform::ProcessId pid = pid_.load();
         return pid != 0 && !ended_.load() && platform::is_zombie(pid) == false;
     }
 
     // The case's registry learns of its group too, so that whatever ends this process
     // ends the group with it.
-    void group_started(pid_t group) override {
+    void group_started(platform::ProcessId group) override {
         pid_.store(group);
         if (case_groups_ != nullptr) {
             case_groups_->group_started(group);
         }
     }
-    void group_ended(pid_t group) override {
+    void group_ended(platform::ProcessId group) override {
         if (case_groups_ != nullptr) {
             case_groups_->group_ended(group);
         }
@@ -283,7 +302,7 @@ public:
 
 private:
     process::GroupRegistry* case_groups_;
-    std::atomic<pid_t> pid_{0};
+    std::atomic<platform::ProcessId> pid_{0};
     std::atomic<bool> ended_{false};
     std::jthread thread_;
 };

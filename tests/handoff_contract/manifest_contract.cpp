@@ -15,6 +15,7 @@
 
 #include "handoff_contract/probe/probe_contract.hpp"
 #include "handoff_contract/probe_record.hpp"
+#include "handoff_contract/system_reach.hpp"
 #include "handoff_integration/case_registry.hpp"
 #include "handoff_integration/child_run.hpp"
 #include "handoff_integration/file_ops.hpp"
@@ -266,7 +267,9 @@ void judge_shapes(bool naming_nothing, std::source_location where) {
     const tempdir::TempDir kettle = stage_probe(where);
     const tempdir::TempDir other = stage_probe(where);
     for (const ManifestShape& shape : manifest_shapes()) {
-        if ((shape.outcome == Outcome::nothing_runs) != naming_nothing) {
+        // A system that makes no symbolic links judges one shape fewer.
+        if ((shape.outcome == Outcome::nothing_runs) != naming_nothing ||
+            (shape.linked && !makes_symbolic_links)) {
             continue;
         }
         const tempdir::TempDir home = make_home(std::nullopt, where);

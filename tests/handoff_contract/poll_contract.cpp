@@ -1,8 +1,6 @@
 // A poll with nothing to hand off to: no bubbling as a handoff child, no deferring
 // under the wrapper, no duplicate refusal for a perch whose listener is gone, and no
 // listening on a perch it could not claim.
-#include <unistd.h>
-
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -21,6 +19,7 @@
 #include "handoff_integration/program_under_test.hpp"
 #include "handoff_integration/sandbox.hpp"
 #include "harness/assertions.hpp"
+#include "platform/this_process.hpp"
 #include "support/support.hpp"
 
 namespace handoff_contract {
@@ -145,7 +144,7 @@ INTEGRATION_CASE(duplicate_guard_ignores_perch_of_dead_listener) {
     static const std::array<LeftPerch, 3> perches = {
         LeftPerch{"whose recorded listener is not running", true, 2147483647},
         LeftPerch{"not marked ready, whose recorded pid another process holds", false,
-                  static_cast<long>(::getpid())},
+                  static_cast<long>(platform::this_process_id())},
         LeftPerch{"marked ready, whose record was cut short", true, 0, R"({"rook_id":"dead-lis)"}};
     judge_side_by_side(perches, judge_left_perch);
 }

@@ -8,8 +8,6 @@
 // sleep instead of spinning on a core. A poll whose inbox is taken away ends, or
 // listens on in the inbox made again. A poll stopped while more happened in its
 // inbox than a directory watch holds still delivers what arrived meanwhile.
-#include <fcntl.h>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -32,6 +30,7 @@
 #include "handoff_contract/side_by_side.hpp"
 #include "handoff_contract/side_task.hpp"
 #include "handoff_contract/sleep_watch.hpp"
+#include "handoff_contract/system_reach.hpp"
 #include "handoff_integration/case_registry.hpp"
 #include "handoff_integration/child_run.hpp"
 #include "handoff_integration/file_ops.hpp"
@@ -40,7 +39,6 @@
 #include "harness/case_context.hpp"
 #include "platform/process_facts.hpp"
 #include "platform/process_handle.hpp"
-#include "posix/posix.hpp"
 #include "support/support.hpp"
 #include "text/debug_repr.hpp"
 
@@ -76,6 +74,19 @@ constexpr std::array<Interruption, 4> interruptions{{
     {"a chain root relaying its poll to a newer rook.exe", &platform::ProcessHandle::interrupt,
      "SIGINT", true},
 }};
+
+// Where the system has no request to end that the program heeds (Windows:
+// platform/process_handle.hpp), the relaying chain root is ended outright, which a
+// kill-on-close job around what it started meets as well as passing the request on.
+constexpr Interruption killed_chain_root{"a chain root relaying its poll to a newer rook.exe",
+                                         &platform::ProcessHandle::kill, "TerminateProcess", true};
+
+// Ends a process the case is done with: asked to, or outright where it cannot be asked.
+void end_it(const platform::ProcessHandle& process) {
+    if (!process.ask_to_end()) {
+        (void)process.kill();
+    }
+}
 
 // The process the run started, once a listener has claimed the perch; or why there is
 // none (`ended` when it was gone by then). The handle is opened on the started pid and
@@ -172,7 +183,7 @@ std::string watch_then_end_it(const std::stop_token& stop, const GroupWitness& w
     const std::string what = std::string(who) + " (pid " + std::to_string(root) + ")";
     std::string problem =
         why_not_sleeping(root, what, watched_for, stop, [&] { return !started.has_ended(); });
-    (void)started.ask_to_end();
+    end_it(started);
     return problem;
 }
 
@@ -221,11 +232,11 @@ std::string remove_inbox_then_watch(const std::stop_token& stop, const GroupWitn
     kept_listening = true;
     fs::create_directories(perch / "inbox", error);
     if (!(std::ofstream(perch / "inbox" / "after.msg") << rebuilt_inbox_body)) {
-        (void)started.ask_to_end();
+        end_it(started);
         return "cannot put a message into the inbox made again";
     }
     support::eventually([&] { return stop.stop_requested() || started.has_ended(); }, watched_for);
-    (void)started.ask_to_end();
+    end_it(started);
     return problem;
 }
 
@@ -279,9 +290,7 @@ std::string overflow_watch_of(const fs::path& inbox) {
     const std::array<fs::path, 2> temporaries{inbox / ".burst-a", inbox / ".burst-b"};
     for (long change = 2 * watch_capacity(); change > 0; --change) {
         const fs::path& temporary = temporaries[static_cast<std::size_t>(change % 2)];
-        const posix::UniqueFd written(
-            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-        if (!written) {
+        if (!std::ofstream(temporary, std::ios::trunc)) {
             return "cannot write " + text::debug(temporary);
         }
     }
@@ -316,10 +325,11 @@ std::string stop_through_a_burst(const std::stop_token& stop, const GroupWitness
     }
     const StoppedProcess stopped(*claimed.handle);
     // A signal is sent at once but taken when the process next runs: until then it
-    // could still read what its watch holds.
+    // could still read what its watch holds. Where the system cannot tell whether a
+    // process is stopped (Windows), the suspension holds every thread once it returns.
     const platform::ProcessId poll = claimed.handle->pid();
     if (!support::eventually(
-            [&] { return stop.stop_requested() || platform::is_stopped(poll) == true; })) {
+            [&] { return stop.stop_requested() || platform::is_stopped(poll).value_or(true); })) {
         return "the poll (pid " + std::to_string(poll) + ") did not stop when sent SIGSTOP";
     }
     if (std::string problem = overflow_watch_of(perch / "inbox"); !problem.empty()) {
@@ -494,12 +504,19 @@ void judge_chain_root_ending(const Interruption& row, const WitnessedContext& wi
 // it stopped. How the chain root sees to it (passing the signal on, ending the child)
 // and its exit code are its own affair.
 INTEGRATION_CASE(chain_root_told_to_end_leaves_nothing_running) {
-    const std::array<Interruption, 2> relayed{interruptions[2], interruptions[3]};
-    judge_witnessed_side_by_side(relayed, judge_chain_root_ending);
+    if constexpr (heeded_requests_to_end) {
+        const std::array<Interruption, 2> relayed{interruptions[2], interruptions[3]};
+        judge_witnessed_side_by_side(relayed, judge_chain_root_ending);
+    } else {
+        judge_witnessed_side_by_side(std::array{killed_chain_root}, judge_chain_root_ending);
+    }
 }
 
 // The rows run side by side, so the case lasts one poll, not four.
-INTEGRATION_CASE(interrupted_poll_and_relay_end_promptly) {
+INTEGRATION_CASE(interrupted_poll_and_relay_end_promptly,
+                 not_on_windows("Windows has no request to end that a console program heeds, "
+                                "sent to one process: a console control event reaches a whole "
+                                "console process group, unconfirmed")) {
     judge_witnessed_side_by_side(interruptions, judge_interruption);
 }
 

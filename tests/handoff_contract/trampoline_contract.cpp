@@ -6,6 +6,7 @@
 
 #include "handoff_contract/probe/probe_contract.hpp"
 #include "handoff_contract/probe_record.hpp"
+#include "handoff_contract/system_reach.hpp"
 #include "handoff_integration/case_registry.hpp"
 #include "handoff_integration/child_run.hpp"
 #include "handoff_integration/file_ops.hpp"
@@ -155,21 +156,44 @@ INTEGRATION_CASE(trampoline_sets_guard_for_target) {
     }
 }
 
-// The install path names the program's own directory through a symbolic link: the
-// same file under another path text.
+namespace {
+
+// The program's own directory under another path text: through a symbolic link in
+// `home` where the system makes them; elsewhere (Windows) in other letter case, which
+// its file systems take for the same name.
+fs::path own_dir_named_otherwise(const fs::path& own_dir, const fs::path& home) {
+    if constexpr (!makes_symbolic_links) {
+        std::u8string text = fs::absolute(own_dir).u8string();
+        for (char8_t& c : text) {
+            if (c >= u8'a' && c <= u8'z') {
+                c = static_cast<char8_t>(c - u8'a' + u8'A');
+            } else if (c >= u8'A' && c <= u8'Z') {
+                c = static_cast<char8_t>(c - u8'A' + u8'a');
+            }
+        }
+        return fs::path(text);
+    }
+    const fs::path linked = home / "linked_install";
+    std::error_code error;
+    fs::create_directory_symlink(fs::absolute(own_dir), linked, error);
+    if (error) {
+        harness::fail_with_error("failed to link the install directory", error.message());
+    }
+    return linked;
+}
+
+}  // namespace
+
+// The install path names the program's own directory through a symbolic link (on
+// Windows, in other letter case): the same file under another path text.
 INTEGRATION_CASE(same_file_check_sees_through_symlinked_install_dir) {
     const tempdir::TempDir home = make_home();
     const fs::path own_dir = program_under_test().parent_path();
     if (!path_exists(own_dir / "rook.exe")) {
         harness::fail("expected rook.exe in install_dir for this test");
     }
-    const fs::path linked = home.path() / "linked_install";
-    std::error_code error;
-    fs::create_directory_symlink(fs::absolute(own_dir), linked, error);
-    if (error) {
-        harness::fail_with_error("failed to link the install directory", error.message());
-    }
-    write_file(manifest_path(home.path()), manifest_for(linked));
+    write_file(manifest_path(home.path()),
+               manifest_for(own_dir_named_otherwise(own_dir, home.path())));
 
     process::Command command = sandbox_env(home.path());
     command.arg("list");

@@ -2,17 +2,12 @@
 // world-writable rook.exe nor one in a world-writable directory. The command then
 // runs here as if no newer executable waited. One that belongs to the user who runs
 // rook.exe is run, whoever that user is.
-#include <sys/types.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "handoff_contract/ordinary_user.hpp"
 #include "handoff_contract/probe/probe_contract.hpp"
@@ -22,6 +17,7 @@
 #include "handoff_integration/file_ops.hpp"
 #include "handoff_integration/sandbox.hpp"
 #include "harness/assertions.hpp"
+#include "platform/everyone_write.hpp"
 
 namespace handoff_contract {
 
@@ -53,20 +49,10 @@ constexpr std::array<Ownership, 2> ownerships{{
 // The probe, run by the running user, records its runs in its own directory: one that
 // root owns lets that user's group write there, which the trust rule allows.
 void stage_owned_by(const Ownership& owner, const fs::path& install) {
-    if (!owner.root_owns_target) {
-        give_to(running_user(), install);
-        return;
-    }
-    std::error_code error;
-    if (::chown(install.c_str(), 0, running_user()) != 0) {
-        error = std::error_code(errno, std::generic_category());
+    if (owner.root_owns_target) {
+        give_to_root_for_running_users_group(install);
     } else {
-        fs::permissions(install, fs::perms::owner_all | fs::perms::group_all, error);
-    }
-    if (error) {
-        harness::fail_with_error("failed to open " + install.string() + " to uid " +
-                                     std::to_string(running_user()) + "'s group",
-                                 error.message());
+        give_to_running_user(install);
     }
 }
 
@@ -78,10 +64,10 @@ INTEGRATION_CASE(world_writable_target_is_refused) {
         const tempdir::TempDir install = stage_probe();
         const fs::path loosened =
             loosening.directory ? install.path() : install.path() / "rook.exe";
-        std::error_code error;
-        fs::permissions(loosened, fs::perms::others_write, fs::perm_options::add, error);
-        if (error) {
-            harness::fail_with_error("failed to loosen " + loosened.string(), error.message());
+        if (const platform::SystemResult<void> opened = platform::let_everyone_write(loosened);
+            !opened) {
+            harness::fail_with_error("failed to loosen " + loosened.string(),
+                                     opened.error().message());
         }
         write_file(manifest_path(home.path()), manifest_for(install.path()));
 
@@ -110,13 +96,13 @@ INTEGRATION_CASE(world_writable_target_is_refused) {
 // can give a file to root, so run by anyone else the case judges the first row alone.
 INTEGRATION_CASE(targets_of_the_running_user_and_of_root_are_trusted) {
     for (const Ownership& owner : ownerships) {
-        if (owner.root_owns_target && ::geteuid() != 0) {
+        if (owner.root_owns_target && !runs_as_root()) {
             continue;
         }
         const tempdir::TempDir home = make_home();
         const tempdir::TempDir install = stage_probe();
         write_file(manifest_path(home.path()), manifest_for(install.path()));
-        give_to(running_user(), home.path());
+        give_to_running_user(home.path());
         stage_owned_by(owner, install.path());
 
         process::Command command = sandbox_env(home.path());
@@ -124,7 +110,7 @@ INTEGRATION_CASE(targets_of_the_running_user_and_of_root_are_trusted) {
         command.time_limit = std::chrono::seconds(10);
         const process::RunResult run =
             run_child(as_running_user(command), "failed to run rook list as an ordinary user");
-        const std::string context = " (run by uid " + std::to_string(running_user()) +
+        const std::string context = " (run by " + running_user_name() +
                                     "); exit=" + std::to_string(run.exit_code) + " stderr='" +
                                     run.standard_error + "'";
         const std::size_t runs = probe_runs(install.path()).size();

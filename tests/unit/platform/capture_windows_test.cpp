@@ -130,18 +130,31 @@ TEST_F(CaptureTest, KillingTheGroupTakesTheGrandchildWithIt) {
     EXPECT_EQ(platform::reap(started_.child).exit_code, 137);
 }
 
+// A child asked to end with this process is held in the same way, in a group of its
+// own although it stays in this process's console group.
 TEST_F(CaptureTest, AGroupEndsWithItsOwnerButANewSessionIsLetGo) {
-    for (const platform::Grouping grouping :
-         {platform::Grouping::own_group, platform::Grouping::new_session}) {
+    struct Row {
+        platform::Grouping grouping;
+        bool ends_with_this_process;
+        bool ends_with_group;
+    };
+    for (const Row row : {Row{platform::Grouping::own_group, false, true},
+                          Row{platform::Grouping::new_session, false, false},
+                          Row{platform::Grouping::same_group, true, true}}) {
         platform::SpawnRequest grouped = request({"sleep"});
-        grouped.grouping = grouping;
+        grouped.grouping = row.grouping;
+        grouped.ends_with_this_process = row.ends_with_this_process;
         platform::Spawned& child = start(grouped);
         ASSERT_TRUE(child.group);
         child.group = platform::ChildGroup();
         const DWORD waited = WaitForSingleObject(child.child.native(), 500);
-        EXPECT_EQ(waited, grouping == platform::Grouping::own_group ? WAIT_OBJECT_0 : WAIT_TIMEOUT);
+        EXPECT_EQ(waited, row.ends_with_group ? WAIT_OBJECT_0 : WAIT_TIMEOUT);
         TearDown();
     }
+}
+
+TEST_F(CaptureTest, AChildInThisProcesssGroupHasNoGroupOfItsOwn) {
+    EXPECT_FALSE(start(request({"sleep"})).group);
 }
 
 TEST_F(CaptureTest, ReadingEndsShortlyAfterTheChildWhenAGrandchildHoldsThePipes) {

@@ -1,11 +1,10 @@
 #include <windows.h>
-#include <aclapi.h>
-#include <sddl.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "platform/everyone_write.hpp"
 #include "platform/executable_path.hpp"
 #include "platform/file_checks.hpp"
 #include "platform_fixture.hpp"
@@ -13,22 +12,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Gives Everyone the right to write `path`, through its DACL.
-void let_everyone_write(const fs::path& path) {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
-        L"D:(A;;FA;;;OW)(A;;FRFW;;;WD)", SDDL_REVISION_1, &descriptor, nullptr));
-    BOOL present = FALSE;
-    BOOL defaulted = FALSE;
-    PACL dacl = nullptr;
-    ASSERT_TRUE(GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted));
-    std::wstring name = path.native();
-    EXPECT_EQ(SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
-                                    nullptr, nullptr, dacl, nullptr),
-              static_cast<DWORD>(ERROR_SUCCESS));
-    LocalFree(descriptor);
-}
 
 class FileChecks : public platform_test::Scratch {};
 
@@ -44,7 +27,7 @@ TEST_F(FileChecks, AFileThisProcessMadeIsTheCallersAndNotWritableByEveryone) {
 
 TEST_F(FileChecks, AnEntryLettingEveryoneWriteIsSeen) {
     platform_test::write_file(at("open"), "x");
-    let_everyone_write(at("open"));
+    ASSERT_TRUE(platform::let_everyone_write(at("open")));
     const auto owned = platform::ownership_of(at("open"));
     ASSERT_TRUE(owned) << owned.error().message();
     EXPECT_TRUE(owned->writable_by_everyone);

@@ -71,7 +71,36 @@ TEST(ProcessFacts, UnknownOnWindowsAreUnknownRatherThanGuessed) {
     const WindowsChild sleeper(sleep_a_minute);
     EXPECT_FALSE(platform::is_stopped(sleeper.pid()));
     EXPECT_FALSE(platform::voluntary_waits(sleeper.pid()));
-    EXPECT_FALSE(platform::processes_whose_environment_holds("PATH"));
+}
+
+// The child inherits a variable this process sets for it alone: found by its value
+// and by its name, while a text nobody holds finds no process at all.
+TEST(ProcessesWhoseEnvironmentHolds, FindsAChildByWhatItInherited) {
+    const std::wstring name = L"ROOK_FACTS_MARK_" + std::to_wstring(platform::this_process_id());
+    ASSERT_TRUE(SetEnvironmentVariableW(name.c_str(), L"caf\u00e9-mark-value"));
+    const WindowsChild sleeper(sleep_a_minute);
+    ASSERT_TRUE(SetEnvironmentVariableW(name.c_str(), nullptr));
+    const auto holds = [&](const std::string& text) {
+        const auto found = platform::processes_whose_environment_holds(text);
+        return found && std::find(found->begin(), found->end(), sleeper.pid()) != found->end();
+    };
+    EXPECT_TRUE(holds("caf\xc3\xa9-mark-value"));
+    EXPECT_TRUE(holds("ROOK_FACTS_MARK_" + std::to_string(platform::this_process_id())));
+    const auto nobody = platform::processes_whose_environment_holds("no process holds \x01 this");
+    ASSERT_TRUE(nobody);
+    EXPECT_TRUE(nobody->empty());
+}
+
+TEST(ProcessesWhoseEnvironmentHolds, LeavesOutAnEndedProcessStillHeld) {
+    const std::wstring name = L"ROOK_FACTS_ENDED_" + std::to_wstring(platform::this_process_id());
+    ASSERT_TRUE(SetEnvironmentVariableW(name.c_str(), L"1"));
+    const WindowsChild ended({"exit", "0"});
+    ASSERT_TRUE(SetEnvironmentVariableW(name.c_str(), nullptr));
+    ASSERT_TRUE(ended.exit_code_within(10'000));
+    const auto found = platform::processes_whose_environment_holds(
+        "ROOK_FACTS_ENDED_" + std::to_string(platform::this_process_id()));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(std::find(found->begin(), found->end(), ended.pid()), found->end());
 }
 
 }  // namespace

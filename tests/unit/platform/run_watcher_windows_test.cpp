@@ -20,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using platform::windows::UniqueHandle;
+using platform_test::Stray;
 using platform_test::WindowsChild;
 
 constexpr DWORD bound_ms = 20'000;
@@ -44,31 +45,6 @@ std::optional<DWORD> pid_told_in(const fs::path& pid_file) {
     }
     return static_cast<DWORD>(std::stoul(line));
 }
-
-// A process the test did not start, ended and waited for if it is still there when
-// the test leaves it.
-class Stray {
-public:
-    explicit Stray(DWORD pid)
-        : process_(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION,
-                               FALSE, pid)) {}
-    Stray(const Stray&) = delete;
-    Stray& operator=(const Stray&) = delete;
-    ~Stray() {
-        if (process_ && WaitForSingleObject(process_.get(), 0) != WAIT_OBJECT_0) {
-            TerminateProcess(process_.get(), 1);
-            WaitForSingleObject(process_.get(), bound_ms);
-        }
-    }
-
-    explicit operator bool() const { return static_cast<bool>(process_); }
-    bool ends_within(DWORD limit_ms) const {
-        return WaitForSingleObject(process_.get(), limit_ms) == WAIT_OBJECT_0;
-    }
-
-private:
-    UniqueHandle process_;
-};
 
 // A variable of this process's environment, set for what it starts while it lives.
 class PlantedVariable {

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/handle_windows.hpp"
 #include "platform/process_exists.hpp"
 #include "platform/spawn.hpp"
+#include "windows_child.hpp"
 #include "windows_child_fixture.hpp"
 
 namespace {
@@ -123,6 +125,30 @@ TEST(Spawn, TheChildStartsInTheWorkingDirectoryAsked) {
     output.pop_back();
     EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::u8path(output), directory.path()))
         << output;
+}
+
+// As setsid leaves a process group, a new session that a member of a group starts
+// leaves the group's job: ending the group leaves it running.
+TEST(Spawn, ANewSessionStartedInAGroupOutlivesTheGroup) {
+    const windows_child::TemporaryDirectory directory;
+    const std::filesystem::path pid_file = directory.path() / "pid";
+    platform::SpawnRequest starter;
+    starter.program = platform_test::test_child_program();
+    starter.arguments = {"detach", pid_file.string()};
+    starter.grouping = platform::Grouping::own_group;
+    platform::SystemResult<platform::Spawned> started = platform::spawn(starter);
+    ASSERT_TRUE(started) << started.error().message();
+    DWORD pid = 0;
+    for (int look = 0; look < 400 && pid == 0; ++look) {
+        Sleep(50);
+        std::ifstream(pid_file) >> pid;
+    }
+    ASSERT_NE(pid, 0u) << "the member of the group told no new session";
+    const platform_test::Stray detached(pid);
+    ASSERT_TRUE(detached);
+    started->group.kill();
+    EXPECT_EQ(platform::reap(started->child).exit_code, 137);
+    EXPECT_FALSE(detached.ends_within(500)) << "the new session ended with the group";
 }
 
 TEST(Spawn, AProgramThatCannotBeStartedIsAnErrorNamingIt) {

@@ -82,4 +82,29 @@ private:
     std::vector<std::string> argv_;
 };
 
+// A process the test did not start, ended and waited for if it is still there when
+// the test leaves it.
+class Stray {
+public:
+    explicit Stray(DWORD pid)
+        : process_(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION,
+                               FALSE, pid)) {}
+    Stray(const Stray&) = delete;
+    Stray& operator=(const Stray&) = delete;
+    ~Stray() {
+        if (process_ && WaitForSingleObject(process_.get(), 0) != WAIT_OBJECT_0) {
+            TerminateProcess(process_.get(), 1);
+            WaitForSingleObject(process_.get(), 20'000);
+        }
+    }
+
+    explicit operator bool() const { return static_cast<bool>(process_); }
+    bool ends_within(DWORD limit_ms) const {
+        return WaitForSingleObject(process_.get(), limit_ms) == WAIT_OBJECT_0;
+    }
+
+private:
+    platform::windows::UniqueHandle process_;
+};
+
 }  // namespace platform_test

@@ -1,6 +1,7 @@
 // The child that the Windows tests of other processes start: it sleeps, exits with a given
-// status, checks a variable of its environment, hands itself over to another
-// program, or plays a harness that a run watcher guards, as each test needs. Its command line is read back by the tests.
+// status, checks a variable of its environment, hands itself over to another program,
+// starts a new session, or plays a harness that a run watcher guards, as each test
+// needs. Its command line is read back by the tests.
 #include <windows.h>
 
 #include <cstdlib>
@@ -55,6 +56,22 @@ int guarded_run(const std::filesystem::path& run_directory, const std::filesyste
     return 0;
 }
 
+// Starts a sleeping child in a new session, tells its id through `pid_file` and
+// sleeps until it is killed.
+int detach(const std::filesystem::path& pid_file) {
+    platform::SpawnRequest request;
+    request.program = own_program();
+    request.arguments = {"sleep", "60000"};
+    request.grouping = platform::Grouping::new_session;
+    auto sleeper = platform::spawn(request);
+    if (!sleeper) {
+        return 5;
+    }
+    std::ofstream(pid_file) << sleeper->child.pid() << "\n";
+    Sleep(60000);
+    return 0;
+}
+
 // Lets a watcher go at once, then lives on for a moment, which it would not if
 // letting go ended it; surviving reads as a code that no ending by a job gives.
 int run_let_go(const std::filesystem::path& run_directory) {
@@ -85,6 +102,9 @@ int main(int argc, char** argv) {
     }
     if (args.size() == 4 && args[0] == "guarded-run") {
         return guarded_run(args[1], args[2], args[3]);
+    }
+    if (args.size() == 2 && args[0] == "detach") {
+        return detach(args[1]);
     }
     if (args.size() == 2 && args[0] == "run-let-go") {
         return run_let_go(args[1]);

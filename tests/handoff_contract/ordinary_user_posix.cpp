@@ -1,6 +1,7 @@
 #include "handoff_contract/ordinary_user.hpp"
 
 #include <pwd.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,12 +20,42 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::array<std::string_view, 2> setpriv_paths = {"/usr/bin/setpriv", "/bin/setpriv"};
+constexpr uid_t ordinary_user = 65534;
 
-}  // namespace
+constexpr std::array<std::string_view, 2> setpriv_paths = {"/usr/bin/setpriv", "/bin/setpriv"};
 
 uid_t running_user() {
     return ::geteuid() == 0 ? ordinary_user : ::geteuid();
+}
+
+void give_to(uid_t user, const fs::path& dir) {
+    if (user == ::geteuid()) {
+        return;
+    }
+    std::error_code error;
+    for (auto entry = fs::recursive_directory_iterator(dir, error);
+         !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
+        if (::lchown(entry->path().c_str(), user, user) != 0) {
+            error = std::error_code(errno, std::generic_category());
+        }
+    }
+    if (!error && ::lchown(dir.c_str(), user, user) != 0) {
+        error = std::error_code(errno, std::generic_category());
+    }
+    if (error) {
+        harness::fail_with_error(
+            "failed to hand " + dir.string() + " to uid " + std::to_string(user), error.message());
+    }
+}
+
+}  // namespace
+
+bool runs_as_root() {
+    return ::geteuid() == 0;
+}
+
+std::string running_user_name() {
+    return "uid " + std::to_string(running_user());
 }
 
 process::Command as_running_user(process::Command command) {
@@ -53,27 +84,26 @@ process::Command as_running_user(process::Command command) {
     return dropped;
 }
 
-void give_to(uid_t user, const fs::path& dir) {
-    if (user == ::geteuid()) {
-        return;
-    }
+void give_to_running_user(const fs::path& dir) {
+    give_to(running_user(), dir);
+}
+
+void give_to_root_for_running_users_group(const fs::path& dir) {
     std::error_code error;
-    for (auto entry = fs::recursive_directory_iterator(dir, error);
-         !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
-        if (::lchown(entry->path().c_str(), user, user) != 0) {
-            error = std::error_code(errno, std::generic_category());
-        }
-    }
-    if (!error && ::lchown(dir.c_str(), user, user) != 0) {
+    if (::chown(dir.c_str(), 0, running_user()) != 0) {
         error = std::error_code(errno, std::generic_category());
+    } else {
+        fs::permissions(dir, fs::perms::owner_all | fs::perms::group_all, error);
     }
     if (error) {
         harness::fail_with_error(
-            "failed to hand " + dir.string() + " to uid " + std::to_string(user), error.message());
+            "failed to open " + dir.string() + " to " + running_user_name() + "'s group",
+            error.message());
     }
 }
 
-std::optional<fs::path> account_home(uid_t user) {
+std::optional<fs::path> running_users_account_home() {
+    const uid_t user = running_user();
     std::vector<char> buffer(16384);
     struct passwd entry {};
     struct passwd* found = nullptr;
