@@ -1,11 +1,17 @@
-"""Processes whose argument vector or environment mentions a path, read from /proc."""
+"""Processes whose argument vector or environment mentions a path, read from /proc.
+
+Under Wine every Windows process is a process here too, whose argument vector reads
+as its Windows command line, so the path's Windows spelling finds it by that; its
+environment here is the one Wine was started with, not its Windows one
+(process_scan_wine.py asks a Windows program for that).
+"""
 
 import os
 
 
-def processes_mentioning(path):
-    """{pid: command line} of every other process that mentions `path`."""
-    needle = os.fsencode(path)
+def processes_mentioning(spellings):
+    """{pid: command line} of every other process that mentions one of `spellings`."""
+    needles = [os.fsencode(text) for text in spellings]
     found = {}
     for entry in os.listdir("/proc"):
         if not entry.isdigit() or int(entry) == os.getpid():
@@ -13,11 +19,12 @@ def processes_mentioning(path):
         for part in ("cmdline", "environ"):
             try:
                 with open(f"/proc/{entry}/{part}", "rb") as source:
-                    if needle in source.read():
-                        found[int(entry)] = _command_line_of(entry)
-                        break
+                    text = source.read()
             except OSError:
                 continue
+            if any(needle in text for needle in needles):
+                found[int(entry)] = _command_line_of(entry)
+                break
     return found
 
 

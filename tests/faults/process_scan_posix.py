@@ -9,14 +9,15 @@ import os
 import subprocess
 
 
-def processes_mentioning(path):
-    """{pid: command line} of every other process that mentions `path`."""
+def processes_mentioning(spellings):
+    """{pid: command line} of every other process that mentions one of `spellings`."""
     listing = subprocess.run(["ps", "-A", "-ww", "-o", "pid=", "-o", "args="], capture_output=True,
                              text=True, errors="replace", timeout=30, check=True,
                              env={"PATH": "/usr/bin:/bin", "LC_ALL": "C"})
     found = {}
     for line in listing.stdout.splitlines():
         pid_text, _, command_line = line.strip().partition(" ")
-        if pid_text.isdigit() and int(pid_text) != os.getpid() and path in command_line:
+        if pid_text.isdigit() and int(pid_text) != os.getpid() and any(
+                text in command_line for text in spellings):
             found[int(pid_text)] = command_line.strip()
     return found
