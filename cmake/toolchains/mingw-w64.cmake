@@ -22,14 +22,16 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # Debian's wine64 package holds the 64-bit loader; the wine package's /usr/bin/wine
 # picks it. The prefix lives in the build tree and is made without a display, so no
-# test writes to ~/.wine or waits on a dialog (Mono and Gecko are not offered).
+# test writes to ~/.wine or waits on a dialog (Mono and Gecko are not offered). Wine's
+# debugger is turned off too: it would start on every unhandled exception, about 1.6 s
+# each, where Windows ends the program with the exception code at once.
 find_program(ROOK_WINE NAMES wine wine64 wine-stable REQUIRED)
 set(ROOK_WINE_PREFIX "${CMAKE_BINARY_DIR}/wine-prefix")
 set(ROOK_WINE_ENVIRONMENT
   --unset=DISPLAY
   "WINEPREFIX=${ROOK_WINE_PREFIX}"
   "WINEDEBUG=-all"
-  "WINEDLLOVERRIDES=mscoree,mshtml=")
+  "WINEDLLOVERRIDES=mscoree,mshtml,winedbg.exe=")
 # Through a script that starts a program again when Wine failed to start it (see there).
 set(CMAKE_CROSSCOMPILING_EMULATOR
   ${CMAKE_CURRENT_LIST_DIR}/../run-under-wine.sh
