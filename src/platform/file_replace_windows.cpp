@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -110,6 +111,35 @@ std::error_code move_over(const fs::path& temporary, const fs::path& target) {
     return again;
 }
 
+// A file another program holds open without sharing deletion (a reader through the C
+// runtime, a virus scanner, an indexer) cannot be moved over, with a sharing violation
+// or, from some file systems and Wine, access denied. Such holds last moments, so the
+// move is tried again for a while; access denied counts only where the target is a
+// plain file, as a directory or a locked-down file refuses for good.
+constexpr std::chrono::milliseconds hold_outlasted{2000};
+
+bool may_be_held(const std::error_code& error, const fs::path& target) {
+    if (error.value() == ERROR_SHARING_VIOLATION || error.value() == ERROR_LOCK_VIOLATION) {
+        return true;
+    }
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    return error.value() == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) == 0;
+}
+
+std::error_code move_over_once_let_go(const fs::path& temporary, const fs::path& target) {
+    const auto give_up = std::chrono::steady_clock::now() + hold_outlasted;
+    std::chrono::milliseconds pause{1};
+    for (;;) {
+        const std::error_code error = move_over(temporary, target);
+        if (!error || !may_be_held(error, target) || std::chrono::steady_clock::now() >= give_up) {
+            return error;
+        }
+        Sleep(static_cast<DWORD>(pause.count()));
+        pause = std::min(pause * 2, std::chrono::milliseconds{50});
+    }
+}
+
 void discard(const fs::path& temporary) {
     SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(temporary.c_str());
@@ -131,7 +161,7 @@ SystemResult<void> replace_through(const fs::path& temporary, const fs::path& ta
     }
     const char* step = replace_step::write;
     if (!error) {
-        error = move_over(temporary, target);
+        error = move_over_once_let_go(temporary, target);
         step = replace_step::rename;
     }
     if (error) {

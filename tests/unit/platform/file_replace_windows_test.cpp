@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/file_replace.hpp"
@@ -61,8 +63,25 @@ TEST_F(WindowsFileReplace, WithoutOwnerWriteTheFileIsReadOnlyAndCanBeReplacedAga
     EXPECT_EQ(entries_of(scratch.path()), std::vector<std::string>{"target"});
 }
 
-// A reader that does not share deletion keeps the file from being replaced: the
-// move fails, and the old file stays whole with no temporary beside it.
+// A reader that lets go of the file moments later, as a scanner or another program's
+// read does, only delays the replacement.
+TEST_F(WindowsFileReplace, WaitsOutAReaderThatDoesNotShareDeletion) {
+    platform::windows::UniqueHandle reader(CreateFileW(
+        target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(reader);
+    std::jthread letting_go([&reader] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        reader.reset();
+    });
+    const platform::SystemResult<void> replaced = platform::replace_file(target, "new");
+    letting_go.join();
+    ASSERT_TRUE(replaced) << replaced.error().code.message();
+    EXPECT_EQ(replaced_content(target), "new");
+    EXPECT_EQ(entries_of(scratch.path()), std::vector<std::string>{"target"});
+}
+
+// A reader that does not share deletion and holds on keeps the file from being
+// replaced: the move fails, and the old file stays whole with no temporary beside it.
 TEST_F(WindowsFileReplace, AFailedMoveKeepsTheOldFileAndLeavesNoTemporary) {
     {
         const platform::windows::UniqueHandle reader(CreateFileW(
