@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,8 @@
 #include <variant>
 
 #include "harness/program_choice.hpp"
+#include "platform/environment.hpp"
+#include "demo_process.hpp"
 #include "tempdir/temp_dir.hpp"
 
 namespace {
@@ -32,36 +35,58 @@ protected:
         auto created = tempdir::TempDir::create("harness-program-");
         ASSERT_TRUE(created);
         dir_.emplace(std::move(created).value());
-        for (const char* name : {"built/rook.exe", "other/rook.exe", "plain/rook.exe", "other/tool"}) {
+        // Programs this system runs: copies of a demo.
+        for (const char* name : {"built/rook.exe", "other/rook.exe", "other/tool"}) {
             fs::create_directories((dir() / name).parent_path());
-            std::ofstream(dir() / name) << "#!/bin/sh\n";
+            fs::copy_file(demo::outcomes_demo, dir() / name);
         }
-        fs::permissions(dir() / "built/rook.exe", fs::perms(0755));
-        fs::permissions(dir() / "other/rook.exe", fs::perms(0755));
-        fs::permissions(dir() / "other/tool", fs::perms(0755));
+        fs::create_directories(dir() / "plain");
+        std::ofstream(dir() / "plain/rook.exe") << "plain text\n";
         fs::create_directories(dir() / "folder/rook.exe");
+        before_ = fs::current_path();
+        fs::current_path(dir());
     }
-    void TearDown() override { unsetenv(variable); }
+    void TearDown() override {
+        platform::unset_variable(variable);
+        if (!before_.empty()) {
+            fs::current_path(before_);
+        }
+    }
 
     fs::path dir() const { return dir_->path(); }
+    // `part` with "{dir}" standing for the test's directory and '/' for the system's
+    // separator.
+    std::string expected_part(std::string part) const {
+        std::replace(part.begin(), part.end(), '/',
+                     static_cast<char>(fs::path::preferred_separator));
+        const std::size_t at = part.find("{dir}");
+        return at == std::string::npos ? part : part.replace(at, 5, dir().string());
+    }
     std::string at(const char* relative) const {
         return *relative == '\0' ? "" : (dir() / relative).string();
     }
 
     static constexpr const char* variable = "HARNESS_TEST_PROGRAM";
     std::optional<tempdir::TempDir> dir_;
+    fs::path before_;
 };
 
 TEST_P(ChoosingTheProgram, TakesTheCommandLineThenTheVariableThenTheBuiltIn) {
     const Choice& choice = GetParam();
     const std::string built_in = at(choice.built_in);
     if (choice.from_variable != nullptr) {
-        setenv(variable, at(choice.from_variable).c_str(), 1);
+#ifdef _WIN32
+        if (*choice.from_variable == '\0') {
+            GTEST_SKIP() << "platform::set_variable with an empty value removes the variable "
+                            "from the C runtime's environment on Windows";
+        }
+#endif
+        platform::set_variable(variable, at(choice.from_variable));
     }
     std::optional<std::string> from_command;
     if (choice.from_command != nullptr) {
         // Relative to the working directory, as a user types it.
-        from_command = fs::relative(dir() / choice.from_command).string();
+        from_command = choice.from_command;
     }
     auto chosen = harness::choose_program({built_in, "rook.exe", variable}, from_command);
     if (choice.usage_error) {
@@ -69,11 +94,12 @@ TEST_P(ChoosingTheProgram, TakesTheCommandLineThenTheVariableThenTheBuiltIn) {
         const auto& problem = std::get<harness::HarnessError>(chosen);
         EXPECT_EQ(problem.kind, *choice.usage_error ? harness::HarnessError::Kind::usage
                                                     : harness::HarnessError::Kind::run_broken);
-        EXPECT_NE(problem.message.find(choice.message_part), std::string::npos) << problem.message;
+        EXPECT_NE(problem.message.find(expected_part(choice.message_part)), std::string::npos)
+            << problem.message;
     } else {
         ASSERT_TRUE(std::holds_alternative<fs::path>(chosen))
             << std::get<harness::HarnessError>(chosen).message;
-        EXPECT_EQ(std::get<fs::path>(chosen), dir() / choice.chosen);
+        EXPECT_EQ(std::get<fs::path>(chosen), (dir() / choice.chosen).make_preferred());
     }
 }
 
@@ -93,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         Choice{"a_directory", "folder/rook.exe", nullptr, nullptr, "", false,
                "(from the path fixed at build time) cannot be run: not a regular file"},
         Choice{"wrong_name", "built/rook.exe", nullptr, "other/tool", "", true,
-               "must be a file named rook.exe, got /"},
+               "must be a file named rook.exe, got {dir}"},
         Choice{"none_at_all", "", nullptr, nullptr, "", false,
                "give --program PATH or set HARNESS_TEST_PROGRAM"},
         // As an empty --program= is: a pipeline that set the variable to nothing has

@@ -99,6 +99,26 @@ int leave_grandchild(const wchar_t* pid_file) {
     return 0;
 }
 
+// Starts this program again, sleeping, in whatever job this process is in but with
+// none of its streams, says its id and returns at once: a helper left behind.
+int leave_helper() {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring line = L"\"" + std::wstring(self) + L"\" sleep";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(self, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &info)) {
+        return 91;
+    }
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    say(std::to_wstring(info.dwProcessId));
+    return 0;
+}
+
 void flood() {
     const std::string block(64 * 1024, 'x');
     for (int i = 0; i < 1024; ++i) {
@@ -140,6 +160,8 @@ int wmain(int argc, wchar_t** argv) {
         Sleep(longest_sleep_ms);
     } else if (mode == L"grandchild") {
         return leave_grandchild(argc > 2 ? argv[2] : nullptr);
+    } else if (mode == L"leave") {
+        return leave_helper();
     } else if (mode == L"flood") {
         flood();
     } else if (mode == L"crash" && argc > 2) {
