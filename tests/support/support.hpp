@@ -24,6 +24,10 @@ std::vector<std::string> lines_of(const std::string& text);
 // plain string reads it in the ANSI code page, not as UTF-8.
 std::filesystem::path path_from_utf8(std::string_view text);
 
+// What a program wrote to a standard stream in text mode, with this system's
+// newline there (CR LF on Windows) read back as '\n'.
+std::string from_text_mode(std::string text);
+
 // Every byte of the file at `path`; empty when it cannot be read.
 std::string read_file(const std::filesystem::path& path);
 

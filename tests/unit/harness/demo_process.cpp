@@ -10,29 +10,6 @@
 #include "support/support.hpp"
 
 namespace demo {
-namespace {
-
-// What the demo wrote to a standard stream, with the system's text-mode newline
-// read back as '\n'.
-std::string as_written(std::string text) {
-    constexpr std::string_view newline = HARNESS_OUTPUT_NEWLINE;
-    if (newline == "\n") {
-        return text;
-    }
-    std::string lines;
-    lines.reserve(text.size());
-    for (std::size_t at = 0; at < text.size();) {
-        if (text.compare(at, newline.size(), newline) == 0) {
-            lines += '\n';
-            at += newline.size();
-        } else {
-            lines += text[at++];
-        }
-    }
-    return lines;
-}
-
-}  // namespace
 
 DemoRun run(const std::filesystem::path& program, std::vector<std::string> args, Environment env) {
     // Generous: a bound for a hung harness, not a speed check.
@@ -48,8 +25,8 @@ DemoRun run(const std::filesystem::path& program, std::vector<std::string> args,
     }
     process::RunResult& result = ran.value();
     EXPECT_FALSE(result.timed_out) << program << " did not finish";
-    return {result.exit_code, as_written(std::move(result.standard_output)),
-            as_written(std::move(result.standard_error))};
+    return {result.exit_code, support::from_text_mode(std::move(result.standard_output)),
+            support::from_text_mode(std::move(result.standard_error))};
 }
 
 BackgroundProcess::BackgroundProcess(const std::filesystem::path& program,
@@ -89,7 +66,7 @@ void BackgroundProcess::capture(std::filesystem::path output) {
                       {std::nullopt, process::default_output_limit},
                       [&](platform::CapturedStream, std::string_view piece) { text += piece; },
                       [this] { platform::kill_child(child_); });
-    std::ofstream(output, std::ios::binary) << as_written(std::move(text));
+    std::ofstream(output, std::ios::binary) << support::from_text_mode(std::move(text));
     written_ = true;
 }
 

@@ -2,12 +2,12 @@
 // captured.
 #pragma once
 
-#include <unistd.h>
 
 #include <sstream>
 
 #include "rook/invocation.hpp"
 #include "rook_sandbox.hpp"
+#include "platform/this_process.hpp"
 
 namespace rook_test {
 
@@ -24,7 +24,7 @@ inline rook::Invocation invocation_in(const Sandbox& sandbox,
     invocation.environment.home = sandbox.home();
     invocation.environment.data_home = sandbox.data_home();
     invocation.running_executable = sandbox.home() / "running" / "rook.exe";
-    invocation.self = ::getpid();
+    invocation.self = platform::this_process_id();
     return invocation;
 }
 
