@@ -57,7 +57,8 @@ std::vector<PidCase> unusable_pids() {
                               {"text", R"("123")"},
                               {"fraction", "12.5"},
                               {"null", "null"}};
-    if (std::numeric_limits<platform::ProcessId>::max() < 4294967295LL) {
+    constexpr std::int64_t largest_pid = std::numeric_limits<platform::ProcessId>::max();
+    if (largest_pid < 4294967295LL) {
         pids.push_back({"largest_u32", "4294967295"});
     }
     return pids;

@@ -2,12 +2,11 @@
 // captured.
 #pragma once
 
-
 #include <sstream>
 
+#include "platform/this_process.hpp"
 #include "rook/invocation.hpp"
 #include "rook_sandbox.hpp"
-#include "platform/this_process.hpp"
 
 namespace rook_test {
 

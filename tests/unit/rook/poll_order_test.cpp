@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-
 #include "invocation_fixture.hpp"
+#include "platform/this_process.hpp"
 #include "rook/poll_command.hpp"
 #include "rook_children.hpp"
 #include "support/live_child.hpp"
-#include "platform/this_process.hpp"
 
 namespace {
 

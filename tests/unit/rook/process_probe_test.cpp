@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
-
 #include <climits>
 #include <cstdint>
 #include <limits>
 
 #include "platform/child_control.hpp"
 #include "platform/spawn.hpp"
+#include "platform/this_process.hpp"
 #include "rook/process_probe.hpp"
 #include "rook/psyche_wrapper.hpp"
 #include "rook_children.hpp"
-#include "platform/this_process.hpp"
 
 namespace {
 

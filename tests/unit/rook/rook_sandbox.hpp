@@ -6,17 +6,16 @@
 // the test that took it.
 #pragma once
 
-
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/native.hpp"
 #include "process/process.hpp"
 #include "sandbox_home/sandbox_home.hpp"
 #include "support/support.hpp"
 #include "tempdir/temp_dir.hpp"
-#include "platform/native.hpp"
 
 namespace rook_test {
 

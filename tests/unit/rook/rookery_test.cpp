@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-
 #include <climits>
 
-#include "rook/rookery.hpp"
-#include "rook_sandbox.hpp"
-#include "rook_children.hpp"
-#include "support/live_child.hpp"
 #include "platform/this_process.hpp"
+#include "rook/rookery.hpp"
+#include "rook_children.hpp"
+#include "rook_sandbox.hpp"
+#include "support/live_child.hpp"
 
 namespace {
 
