@@ -2,6 +2,7 @@
 // on POSIX systems, the Windows helper child there.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -41,6 +42,9 @@ struct Ending {
     const char* name;
     process::Command command;
     std::optional<int> crash;
+    // Long enough for Wine to end a program by an exception, which takes it more
+    // than a second under load; the time limit's own row sets a short one.
+    std::chrono::seconds time_limit{30};
 
     friend void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
 };

@@ -63,7 +63,7 @@ std::vector<Ending> endings() {
             {"term", shell("kill -TERM $$"), std::nullopt},
             {"kill", shell("kill -KILL $$"), std::nullopt},
             {"exit_code", shell("exit 139"), std::nullopt},
-            {"time_limit", sleeps(), std::nullopt}};
+            {"time_limit", sleeps(), std::nullopt, std::chrono::seconds(1)}};
 }
 
 }  // namespace child_commands

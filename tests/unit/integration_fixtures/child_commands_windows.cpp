@@ -66,7 +66,7 @@ std::vector<Ending> endings() {
             {"stack_buffer_overrun", child("raise").arg("C0000409"), SIGABRT},
             {"ctrl_c_status", child("exit").arg("-1073741510"), std::nullopt},
             {"exit_code", child("exit").arg("139"), std::nullopt},
-            {"time_limit", sleeps(), std::nullopt}};
+            {"time_limit", sleeps(), std::nullopt, std::chrono::seconds(1)}};
 }
 
 }  // namespace child_commands

@@ -196,7 +196,7 @@ class ChildRunCrash : public testing::TestWithParam<Ending> {};
 // time limit sent, or that asks a program to end, is not.
 TEST_P(ChildRunCrash, IsTheSignalOfAFaultThatNoLimitSent) {
     process::Command command = GetParam().command;
-    command.time_limit = 1s;
+    command.time_limit = GetParam().time_limit;
     auto records = records_of(command);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(harness::crash_signal(records[0]), GetParam().crash);
