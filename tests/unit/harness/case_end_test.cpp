@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -71,10 +72,11 @@ void leaves_a_helper_in_its_group() {
 constexpr TestDescriptor leaves_helper =
     describe_case("leaves_helper", adapt<leaves_a_helper_in_its_group>);
 
-// The grandchild that a child past its time limit left, and whether the case saw the
-// run end by the limit.
+// The grandchild that a child past its time limit left, whether the case saw the run
+// end by the limit, and the temporary directory both worked in.
 std::atomic<platform::ProcessId> grandchild{0};
 std::atomic<bool> limit_seen{false};
+std::filesystem::path work_dir;
 
 void runs_a_tree_past_its_limit() {
     auto state = tempdir::TempDir::create("harness-case-end-");
@@ -84,6 +86,9 @@ void runs_a_tree_past_its_limit() {
     const auto pid_file = state->path() / "sleep.pid";
     process::Command command = case_children::waits_beside_a_grandchild(pid_file);
     command.time_limit = 2s;
+    // Windows keeps a directory that a live process works in from being removed.
+    command.working_directory = state->path();
+    work_dir = state->path();
     auto outcome = process::run(command, harness::current_case().stop);
     if (!outcome) {
         harness::fail("the child did not start");
@@ -130,6 +135,7 @@ TEST(CaseEnd, ATimeLimitEndsTheChildsWholeTree) {
     ASSERT_GT(grandchild.load(), platform::ProcessId{0}) << "the child never said its grandchild's id";
     EXPECT_TRUE(support::eventually([] { return gone(grandchild.load()); }))
         << "the grandchild outlived the time limit: pid " << grandchild.load();
+    EXPECT_FALSE(std::filesystem::exists(work_dir)) << work_dir;
     kill_if_left(grandchild.load());
 }
 

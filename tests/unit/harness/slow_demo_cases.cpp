@@ -56,8 +56,10 @@ void waits_for_interrupt() {
     const tempdir::TempDir& owned = created.value();
     std::ofstream(state_dir / "tempdir", std::ios::binary) << owned.path().string();
 
-    auto ran = process::run(case_children::waits_beside_a_grandchild(state_dir / "sleep.pid"),
-                            harness::current_case().stop);
+    // Windows keeps a directory that a live process works in from being removed.
+    process::Command sleeper = case_children::waits_beside_a_grandchild(state_dir / "sleep.pid");
+    sleeper.working_directory = owned.path();
+    auto ran = process::run(sleeper, harness::current_case().stop);
     if (!ran) {
         harness::fail_with_error("the sleeping child did not finish", ran.error().message());
     }
