@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "child_commands.hpp"
+#include "handoff_integration/case_registry.hpp"
 #include "harness/assertions.hpp"
+#include "harness/runner.hpp"
 
 namespace handoff_integration {
 namespace {
@@ -220,6 +222,34 @@ TEST(ChildRunCrash, TheFailureNamesTheFirstRunThatCrashedAndItsSignal) {
                                                    crashes_shown() + ") was killed by SIGSEGV");
     records.pop_back();
     EXPECT_EQ(harness::crash_failure(records), std::nullopt);
+}
+
+// A case that found nothing wrong: its child ran and ended by a fault.
+void runs_a_crashing_child() {
+    run_child(crashes(), "failed to run rook poll", harness::current_case());
+}
+
+class LastResult final : public harness::RunListener {
+public:
+    void case_started(const harness::TestDescriptor&) override {}
+    void case_running_long(const harness::TestDescriptor&) override {}
+    void case_finished(const harness::CaseResult& finished) override { result = finished; }
+    std::optional<harness::CaseResult> result;
+};
+
+// The whole way: a case run by the harness, whose child crashed, fails for it.
+TEST(ChildRunCrash, FailsACaseThatFoundNothingWrong) {
+    constexpr harness::TestDescriptor crashing =
+        describe_case("crashing", harness::adapt<runs_a_crashing_child>);
+    LastResult listener;
+    const std::vector<const harness::TestDescriptor*> cases{&crashing};
+    harness::run_cases(cases, {}, listener);
+    ASSERT_TRUE(listener.result);
+    EXPECT_EQ(listener.result->status, harness::CaseStatus::failed);
+    ASSERT_TRUE(listener.result->failure);
+    EXPECT_EQ(listener.result->failure->message,
+              "the program under test crashed: child run 1 (" + crashes_shown() +
+                  ") was killed by SIGSEGV");
 }
 
 TEST(RunForCleanUp, RecordsTheRunAndNeverFails) {
