@@ -184,10 +184,15 @@ TEST_F(Interruption, KilledOutrightLeavesAValidReportThatIsNoPass) {
     auto sleeper = wait_for_sleeper();
     ASSERT_TRUE(sleeper) << read_file(state() / "report.txt");
     sleeper_ = *sleeper;
+    const fs::path case_dir = support::path_from_utf8(read_file(state() / "tempdir"));
     demo_run.kill();
     std::optional<platform::ChildEnd> end = demo_run.wait_at_most(60s);
     ASSERT_TRUE(end);
     EXPECT_NE(end->exit_code, 0) << "a killed run must not read as a clean one";
+    // What the run leaves is its watcher's to end and remove.
+    EXPECT_TRUE(support::eventually([&] { return !running(sleeper_); }, 30s))
+        << "the case's child's tree outlived the killed run";
+    EXPECT_TRUE(support::eventually([&] { return !fs::exists(case_dir); }, 30s)) << case_dir;
 
     const std::string junit = valid_report_reading({2, 0, 2, 0});
     EXPECT_NE(junit.find("<property name=\"run\" value=\"unfinished\"/>"), std::string::npos)

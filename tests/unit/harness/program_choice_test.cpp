@@ -8,14 +8,18 @@
 #include <string>
 #include <variant>
 
+#include "demo_process.hpp"
 #include "harness/program_choice.hpp"
 #include "platform/environment.hpp"
-#include "demo_process.hpp"
+#include "support/support.hpp"
 #include "tempdir/temp_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// A path as the command line gives it, in UTF-8.
+constexpr const char* non_ascii = "\xc3\xbcn\xc3\xaf/rook.exe";
 
 struct Choice {
     const char* name;
@@ -36,9 +40,10 @@ protected:
         ASSERT_TRUE(created);
         dir_.emplace(std::move(created).value());
         // Programs this system runs: copies of a demo.
-        for (const char* name : {"built/rook.exe", "other/rook.exe", "other/tool"}) {
-            fs::create_directories((dir() / name).parent_path());
-            fs::copy_file(demo::outcomes_demo, dir() / name);
+        for (const char* name : {"built/rook.exe", "other/rook.exe", "other/tool", non_ascii}) {
+            const fs::path program = dir() / support::path_from_utf8(name);
+            fs::create_directories(program.parent_path());
+            fs::copy_file(demo::outcomes_demo, program);
         }
         fs::create_directories(dir() / "plain");
         std::ofstream(dir() / "plain/rook.exe") << "plain text\n";
@@ -63,7 +68,7 @@ protected:
         return at == std::string::npos ? part : part.replace(at, 5, dir().string());
     }
     std::string at(const char* relative) const {
-        return *relative == '\0' ? "" : (dir() / relative).string();
+        return *relative == '\0' ? "" : (dir() / support::path_from_utf8(relative)).string();
     }
 
     static constexpr const char* variable = "HARNESS_TEST_PROGRAM";
@@ -99,7 +104,8 @@ TEST_P(ChoosingTheProgram, TakesTheCommandLineThenTheVariableThenTheBuiltIn) {
     } else {
         ASSERT_TRUE(std::holds_alternative<fs::path>(chosen))
             << std::get<harness::HarnessError>(chosen).message;
-        EXPECT_EQ(std::get<fs::path>(chosen), (dir() / choice.chosen).make_preferred());
+        EXPECT_EQ(std::get<fs::path>(chosen),
+                  (dir() / support::path_from_utf8(choice.chosen)).make_preferred());
     }
 }
 
@@ -126,6 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
         // lost the path it meant, which the built-in one must not silently replace.
         Choice{"empty_variable", "built/rook.exe", "", nullptr, "", true,
                "the variable HARNESS_TEST_PROGRAM is set but empty"},
+        Choice{"non_ascii_directory", "built/rook.exe", nullptr, non_ascii,
+               non_ascii, {}, ""},
         Choice{"empty_variable_under_command_line", "built/rook.exe", "", "other/rook.exe",
                "other/rook.exe", {}, ""}),
     [](const auto& info) { return info.param.name; });

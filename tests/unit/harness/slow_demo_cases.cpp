@@ -59,7 +59,7 @@ void waits_for_interrupt() {
     // Windows keeps a directory that a live process works in from being removed.
     process::Command sleeper = case_children::waits_beside_a_grandchild(state_dir / "sleep.pid");
     sleeper.working_directory = owned.path();
-    auto ran = process::run(sleeper, harness::current_case().stop);
+    auto ran = process::run(sleeper, harness::current_case().stop, harness::current_case().groups);
     if (!ran) {
         harness::fail_with_error("the sleeping child did not finish", ran.error().message());
     }
