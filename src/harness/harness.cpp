@@ -3,15 +3,15 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
-#include <exception>
-#include <system_error>
-#include <iostream>
 #include <random>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <variant>
 #include <vector>
 
@@ -114,7 +114,11 @@ HarnessResult<std::unique_ptr<Reporter>> reporters_for(const Options& options,
     if (!options.logfile) {
         return console;
     }
-    auto file = open_report_file(*options.logfile, options.logfile_format, program, detail);
+    // From UTF-8 in every system: a plain string is read in the ANSI code page on
+    // Windows.
+    const std::filesystem::path logfile =
+        std::u8string(options.logfile->begin(), options.logfile->end());
+    auto file = open_report_file(logfile, options.logfile_format, program, detail);
     if (auto* error = std::get_if<HarnessError>(&file)) {
         return *error;
     }
@@ -241,8 +245,8 @@ constexpr std::array<const char*, 3> temporary_directory_variables{"TMPDIR", "TM
 class RunDirectory {
 public:
     static HarnessResult<RunDirectory> create() {
-        auto created = tempdir::TempDir::create_in(platform::system_temporary_directory(),
-                                                     "handoff-run-");
+        auto created =
+            tempdir::TempDir::create_in(platform::system_temporary_directory(), "handoff-run-");
         if (!created) {
             return run_broken("cannot", created.error());
         }

@@ -100,7 +100,8 @@ void runs_a_tree_past_its_limit() {
     }
 }
 
-constexpr TestDescriptor past_limit = describe_case("past_limit", adapt<runs_a_tree_past_its_limit>);
+constexpr TestDescriptor past_limit =
+    describe_case("past_limit", adapt<runs_a_tree_past_its_limit>);
 
 class NoListener final : public harness::RunListener {
 public:
@@ -132,7 +133,8 @@ TEST(CaseEnd, ATimeLimitEndsTheChildsWholeTree) {
     harness::run_cases(cases, {}, listener);
     ASSERT_TRUE(listener.passed);
     EXPECT_TRUE(limit_seen);
-    ASSERT_GT(grandchild.load(), platform::ProcessId{0}) << "the child never said its grandchild's id";
+    ASSERT_GT(grandchild.load(), platform::ProcessId{0})
+        << "the child never said its grandchild's id";
     EXPECT_TRUE(support::eventually([] { return gone(grandchild.load()); }))
         << "the grandchild outlived the time limit: pid " << grandchild.load();
     EXPECT_FALSE(std::filesystem::exists(work_dir)) << work_dir;

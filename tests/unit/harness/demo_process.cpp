@@ -62,10 +62,10 @@ BackgroundProcess::BackgroundProcess(const std::filesystem::path& program,
 
 void BackgroundProcess::capture(std::filesystem::path output) {
     std::string text;
-    platform::capture({output_, error_, *exit_, &*stop_},
-                      {std::nullopt, process::default_output_limit},
-                      [&](platform::CapturedStream, std::string_view piece) { text += piece; },
-                      [this] { platform::kill_child(child_); });
+    platform::capture(
+        {output_, error_, *exit_, &*stop_}, {std::nullopt, process::default_output_limit},
+        [&](platform::CapturedStream, std::string_view piece) { text += piece; },
+        [this] { platform::kill_child(child_); });
     std::ofstream(output, std::ios::binary) << support::from_text_mode(std::move(text));
     written_ = true;
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -269,6 +270,18 @@ TEST(DemoRun, AnEmptySelectionThatFailsNeverSaysOk) {
     EXPECT_EQ(json::parse(lines.back())["event"], "failed") << as_json.out;
 }
 
+// The path comes from the command line in UTF-8, as every system's is read here.
+TEST(DemoRun, WritesTheReportFileThatANonAsciiPathNames) {
+    auto created = tempdir::TempDir::create("harness-logfile-");
+    ASSERT_TRUE(created);
+    const std::string name = "r\xc3\xa9sultat.xml";
+    auto run = demo::run(demo::outcomes_demo,
+                         {"--exact", "adds_numbers", "--logfile",
+                          (created->path() / support::path_from_utf8(name)).string()});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(support::entries_of(created->path()), std::set<std::string>{name});
+}
+
 TEST(DemoRun, VersionNamesTheExecutable) {
     auto run = demo::run(demo::outcomes_demo, {"--version"});
     EXPECT_EQ(run.exit_code, 0);
@@ -433,8 +446,8 @@ protected:
         EXPECT_TRUE(created);
         const tempdir::TempDir& dir = created.value();
         std::ofstream(dir.path() / "report.xml") << report;
-        auto parsed = demo::run(python,
-                                {"-c", junit_summary_script, (dir.path() / "report.xml").string()});
+        auto parsed =
+            demo::run(python, {"-c", junit_summary_script, (dir.path() / "report.xml").string()});
         EXPECT_EQ(parsed.exit_code, 0) << parsed.err << report;
         return parsed.exit_code == 0 ? json::parse(parsed.out) : json();
     }

@@ -55,8 +55,13 @@ protected:
 
     // The slow demo's interruptible case, then one that never gets to start.
     std::vector<std::string> waiting_run() const {
-        return {"--include-ignored", "--test-threads", "1", "interrupt_waits_for_stop",
-                "sleeps_1s_a", "--logfile", (state() / "report.xml").string()};
+        return {"--include-ignored",
+                "--test-threads",
+                "1",
+                "interrupt_waits_for_stop",
+                "sleeps_1s_a",
+                "--logfile",
+                (state() / "report.xml").string()};
     }
 
     // The JUnit file the run left, once checked to be valid where the schema can be

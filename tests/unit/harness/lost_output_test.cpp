@@ -20,7 +20,8 @@ using support::lines_of;
 
 // Runs the demo with its standard output on a device that refuses every write.
 demo::DemoRun run_into_full_device(std::vector<std::string> args) {
-    args.insert(args.begin(), {"-c", "exec \"$0\" \"$@\" >/dev/full", demo::outcomes_demo.string()});
+    args.insert(args.begin(),
+                {"-c", "exec \"$0\" \"$@\" >/dev/full", demo::outcomes_demo.string()});
     return demo::run("/bin/sh", args);
 }
 
@@ -43,9 +44,18 @@ TEST_P(LostStandardOutput, IsAnErrorWithAStatusOfItsOwn) {
 INSTANTIATE_TEST_SUITE_P(
     Demo, LostStandardOutput,
     testing::Values(
-        LostOutput{"run", {}, "error: the report could not be written: standard output: No space left on device\n"},
-        LostOutput{"listing", {"--list"}, "error: the listing could not be written to standard output: No space left on device\n"},
-        LostOutput{"help", {"--help"}, "error: the help text could not be written to standard output: No space left on device\n"},
+        LostOutput{
+            "run",
+            {},
+            "error: the report could not be written: standard output: No space left on device\n"},
+        LostOutput{"listing",
+                   {"--list"},
+                   "error: the listing could not be written to standard output: No space left on "
+                   "device\n"},
+        LostOutput{"help",
+                   {"--help"},
+                   "error: the help text could not be written to standard output: No space left on "
+                   "device\n"},
         LostOutput{"version", {"--version"}, "error: the version could not be written"}),
     [](const auto& info) { return info.param.name; });
 

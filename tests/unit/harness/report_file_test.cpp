@@ -70,7 +70,8 @@ TEST(ReportFile, ThatCannotBeWrittenSaysWhichAndWhy) {
     EXPECT_EQ(failed->cause, std::errc::no_such_file_or_directory) << failed->cause.message();
     EXPECT_EQ(*failed, harness::run_broken(
                            "the report file /nonexistent/dir/report.xml: cannot create a temporary "
-                           "file in /nonexistent/dir: " + failed->cause.message(),
+                           "file in /nonexistent/dir: " +
+                               failed->cause.message(),
                            failed->cause));
 }
 

@@ -70,7 +70,8 @@ std::optional<Counts> counted_by_tags(const std::string& text) {
         ++counts.tests;
         const std::string_view tag = tag_at(text, at);
         const std::size_t end = tag.ends_with("/>") ? at : text.find("</testcase>", at);
-        const std::string_view body(text.data() + at, (end == std::string::npos ? text.size() : end) - at);
+        const std::string_view body(text.data() + at,
+                                    (end == std::string::npos ? text.size() : end) - at);
         if (body.find("<failure") != std::string_view::npos) {
             ++counts.failures;
         } else if (body.find("<error") != std::string_view::npos) {

@@ -156,12 +156,12 @@ TEST(ARunNotCarriedOut, SaysWhyInEveryReportAskedFor) {
     const fs::path json_file = created->path() / "r.json";
     // As the system makes it absolute: on Windows, on the current drive.
     const std::string missing = fs::absolute("/missing/rook.exe").lexically_normal().string();
-    const std::string why =
-        "the program under test " + missing + " (from --program) cannot be run: No such file "
-        "or directory";
+    const std::string why = "the program under test " + missing +
+                            " (from --program) cannot be run: No such file "
+                            "or directory";
 
-    auto junit_run =
-        demo::run(demo::program_demo, {"--program", "/missing/rook.exe", "--logfile", junit_file.string()});
+    auto junit_run = demo::run(
+        demo::program_demo, {"--program", "/missing/rook.exe", "--logfile", junit_file.string()});
     EXPECT_EQ(junit_run.exit_code, 3);
     EXPECT_TRUE(support::contains(junit_run.err, "error: " + why + "\n")) << junit_run.err;
     EXPECT_TRUE(support::contains(junit_run.out, "the run could not be carried out: " + why))

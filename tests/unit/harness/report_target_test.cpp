@@ -56,10 +56,10 @@ TEST_F(ReportTargetTest, SaysWhyWhenItCannotWrite) {
     const auto failed = target.publish("text");
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->cause, std::errc::no_such_file_or_directory) << failed->cause.message();
-    EXPECT_EQ(*failed, harness::run_broken("cannot create a temporary file in " +
-                                               (dir() / "missing").string() + ": " +
-                                               failed->cause.message(),
-                                           failed->cause));
+    EXPECT_EQ(*failed,
+              harness::run_broken("cannot create a temporary file in " +
+                                      (dir() / "missing").string() + ": " + failed->cause.message(),
+                                  failed->cause));
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ std::string failure_of(const process::Command& command, const harness::CaseConte
 }
 
 TEST(RunChild, ReturnsExitCodeAndBothStreams) {
-    const process::RunResult run = run_child(says("out", "err", 3),
-                                             "failed to run rook poll", harness::CaseContext{});
+    const process::RunResult run =
+        run_child(says("out", "err", 3), "failed to run rook poll", harness::CaseContext{});
     EXPECT_EQ(run.exit_code, 3);
     EXPECT_EQ(run.standard_output, "out\n");
     EXPECT_EQ(run.standard_error, "err\n");
@@ -186,8 +186,8 @@ TEST(RunChild, AFloodIsEndedAndFailsTheCaseSayingSo) {
     EXPECT_EQ(records[0].over_output_limit, "stdout");
     EXPECT_FALSE(records[0].hit_time_limit);
     EXPECT_FALSE(harness::ended_by_foreign_signal(records[0]));
-    EXPECT_NE(harness::describe(records[0], 1).find(
-                  output_limit_end() + " when its stdout passed the output limit of 1 MiB"),
+    EXPECT_NE(harness::describe(records[0], 1)
+                  .find(output_limit_end() + " when its stdout passed the output limit of 1 MiB"),
               std::string::npos)
         << harness::describe(records[0], 1);
 }
@@ -247,9 +247,8 @@ TEST(ChildRunCrash, FailsACaseThatFoundNothingWrong) {
     ASSERT_TRUE(listener.result);
     EXPECT_EQ(listener.result->status, harness::CaseStatus::failed);
     ASSERT_TRUE(listener.result->failure);
-    EXPECT_EQ(listener.result->failure->message,
-              "the program under test crashed: child run 1 (" + crashes_shown() +
-                  ") was killed by SIGSEGV");
+    EXPECT_EQ(listener.result->failure->message, "the program under test crashed: child run 1 (" +
+                                                     crashes_shown() + ") was killed by SIGSEGV");
 }
 
 TEST(RunForCleanUp, RecordsTheRunAndNeverFails) {

@@ -49,12 +49,10 @@ TEST(MakeDirectories, FailsTheCaseBelowARegularFile) {
     const tempdir::TempDir dir = make_temp_dir();
     write_file(dir.path() / "plain", "");
     const std::string message = failure_of([&] { make_directories(dir.path() / "plain" / "x"); });
-    EXPECT_EQ(
-        message.rfind(
-            "failed to create directory " + text::quoted((dir.path() / "plain" / "x").string()) +
-                ": ",
-            0),
-        0u)
+    EXPECT_EQ(message.rfind("failed to create directory " +
+                                text::quoted((dir.path() / "plain" / "x").string()) + ": ",
+                            0),
+              0u)
         << message;
 }
 

@@ -28,7 +28,8 @@ TEST(ChildProcessSpawn, AMissingProgramIsAnError) {
 
 TEST(ChildProcessWait, GivesTheChildsExitCode) {
     const rook_test::Program exits = rook_test::exits_with(7);
-    rook::Result<rook::ChildProcess> child = rook::ChildProcess::spawn(exits.path, exits.arguments, {});
+    rook::Result<rook::ChildProcess> child =
+        rook::ChildProcess::spawn(exits.path, exits.arguments, {});
     ASSERT_TRUE(child);
     EXPECT_EQ(child.value().wait_forwarding_termination(), 7);
 }

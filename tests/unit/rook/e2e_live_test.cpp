@@ -110,9 +110,9 @@ TEST_F(LiveAgent, LoopEndsByItselfWhenItsPerchDisappears) {
 // A recorded pid that now belongs to another process must never be signalled.
 TEST_F(LiveAgent, StopLeavesAnUnrelatedProcessAlone) {
     fs::create_directories(sandbox.rookery() / "reused");
-    rook_test::write_file(
-        sandbox.rookery() / "reused" / "info.json",
-        R"({"rook_id":"reused","wrapper_pid":)" + std::to_string(platform::this_process_id()) + "}");
+    rook_test::write_file(sandbox.rookery() / "reused" / "info.json",
+                          R"({"rook_id":"reused","wrapper_pid":)" +
+                              std::to_string(platform::this_process_id()) + "}");
     const process::RunResult stopped =
         rook_test::run_or_fail(sandbox.rook({"live", "stop", "reused"}));
     EXPECT_EQ(stopped.exit_code, 0);

@@ -29,9 +29,7 @@ inline std::vector<std::string> poll_args(const std::string& id, const std::stri
 class BackgroundRun {
 public:
     explicit BackgroundRun(process::Command command)
-        : thread_([this, command = std::move(command)] {
-              result_ = run_or_fail(command);
-          }) {}
+        : thread_([this, command = std::move(command)] { result_ = run_or_fail(command); }) {}
 
     process::RunResult finish() {
         thread_.join();

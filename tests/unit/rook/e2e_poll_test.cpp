@@ -115,7 +115,6 @@ TEST(Poll, UnderWrapperWithoutHandoffEndsOnItsPulse) {
     EXPECT_FALSE(rook_test::exists(perch / "ready"));
 }
 
-
 TEST_F(Listening, DeliversANewMessageAsOneLineAndKeepsOldOnes) {
     fs::create_directories(perch / "inbox");
     rook_test::write_file(perch / "inbox" / "old.msg", "already here");

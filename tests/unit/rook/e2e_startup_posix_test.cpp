@@ -21,8 +21,7 @@ fs::path stage_reporting_script(const Sandbox& sandbox) {
     const fs::path install = sandbox.home() / "install";
     fs::create_directories(install);
     const fs::path script = install / "rook.exe";
-    write_file(script,
-                          "#!/bin/sh\necho \"forwarded guard=$BIX_TRAMPOLINE_GUARD args=$*\"\n");
+    write_file(script, "#!/bin/sh\necho \"forwarded guard=$BIX_TRAMPOLINE_GUARD args=$*\"\n");
     fs::permissions(script, fs::perms::owner_all);
     return script;
 }

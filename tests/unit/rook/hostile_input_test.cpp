@@ -50,8 +50,8 @@ TEST(BoundedJson, NestingBeyondTheLimitIsMalformed) {
     EXPECT_FALSE(
         rook::parse_bounded_json("[\"" + std::string(1000, '[') + "\\\"\"]").is_discarded());
     EXPECT_FALSE(rook::parse_info_record(R"({"rook_id":"a","x":)" + nested(1000, "") + "}"));
-    EXPECT_FALSE(
-        rook::candidate_from_manifest(nested(1000, rook_test::manifest_naming(fs::absolute("/opt/bix")))));
+    EXPECT_FALSE(rook::candidate_from_manifest(
+        nested(1000, rook_test::manifest_naming(fs::absolute("/opt/bix")))));
 }
 
 // The parser stops at a NUL byte; what follows it must not be ignored.

@@ -127,7 +127,9 @@ TEST(PollListening, SetupKeepsTheQueueAndTheClaimIsReleased) {
     EXPECT_EQ(rook_test::read_file(perch / "inbox" / "queued.msg"), "waiting");
     EXPECT_FALSE(rook_test::exists(perch / "ready"));
     const std::string info = rook_test::read_file(perch / "info.json");
-    EXPECT_NE(info.find("\"pid\":" + std::to_string(platform::this_process_id())), std::string::npos) << info;
+    EXPECT_NE(info.find("\"pid\":" + std::to_string(platform::this_process_id())),
+              std::string::npos)
+        << info;
     EXPECT_NE(info.find("\"session_id\":\"s-1\""), std::string::npos) << info;
 }
 

@@ -4,8 +4,8 @@
 #include <utility>
 #include <variant>
 
-#include "support/file_writing.hpp"
 #include "platform/native.hpp"
+#include "support/file_writing.hpp"
 
 namespace rook_test {
 namespace {

@@ -83,7 +83,8 @@ TEST_P(HoldingListener, NeedsReadyAndAnotherRunningProcess) {
     if (!GetParam().info.empty()) {
         rook_test::write_file(perch.info_file(), GetParam().info);
     }
-    const std::optional<platform::ProcessId> holder = rook::holding_listener(perch, platform::this_process_id());
+    const std::optional<platform::ProcessId> holder =
+        rook::holding_listener(perch, platform::this_process_id());
     EXPECT_EQ(holder.has_value(), GetParam().held);
     if (holder) {
         EXPECT_EQ(*holder, other);
@@ -94,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
     Perches, HoldingListener,
     testing::Values(
         HolderCase{"ready_and_running", true, "", true}, HolderCase{"not_ready", false, "", false},
-        HolderCase{"own_pid", true, R"({"pid":)" + std::to_string(platform::this_process_id()) + "}", false},
+        HolderCase{"own_pid", true,
+                   R"({"pid":)" + std::to_string(platform::this_process_id()) + "}", false},
         HolderCase{"ended_pid", true, R"({"pid":)" + std::to_string(INT_MAX) + "}", false},
         HolderCase{"no_pid", true, R"({"rook_id":"x"})", false},
         HolderCase{"malformed", true, "NOT JSON", false},

@@ -123,7 +123,8 @@ int leave_helper() {
 void write_bytes(std::uint64_t count, std::wstring_view tail) {
     const std::string block(64 * 1024, 'x');
     for (std::uint64_t left = count; left > 0;) {
-        const std::size_t size = left < block.size() ? static_cast<std::size_t>(left) : block.size();
+        const std::size_t size =
+            left < block.size() ? static_cast<std::size_t>(left) : block.size();
         write_to(STD_OUTPUT_HANDLE, std::string_view(block.data(), size));
         left -= size;
     }
