@@ -1,16 +1,17 @@
 #include "harness/harness.hpp"
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
-#include <exception>
-#include <system_error>
-#include <iostream>
 #include <random>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <variant>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "platform/console.hpp"
 #include "platform/environment.hpp"
 #include "platform/interrupt_requests.hpp"
+#include "platform/private_directory.hpp"
 #include "tempdir/temp_dir.hpp"
 
 namespace harness {
@@ -112,7 +114,11 @@ HarnessResult<std::unique_ptr<Reporter>> reporters_for(const Options& options,
     if (!options.logfile) {
         return console;
     }
-    auto file = open_report_file(*options.logfile, options.logfile_format, program, detail);
+    // From UTF-8 in every system: a plain string is read in the ANSI code page on
+    // Windows.
+    const std::filesystem::path logfile =
+        std::u8string(options.logfile->begin(), options.logfile->end());
+    auto file = open_report_file(logfile, options.logfile_format, program, detail);
     if (auto* error = std::get_if<HarnessError>(&file)) {
         return *error;
     }
@@ -228,17 +234,19 @@ private:
     std::optional<HarnessError> lost_;
 };
 
-std::filesystem::path configured_temp_base() {
-    const char* configured = getenv("TMPDIR");
-    return configured != nullptr && *configured != '\0' ? configured : "/tmp";
-}
+// The variables that name the temporary directory to the programs of each system:
+// TMPDIR on POSIX systems, TMP (then TEMP) on Windows. Each is set on every system,
+// so that a case's child finds the run's directory whichever it reads.
+constexpr std::array<const char*, 3> temporary_directory_variables{"TMPDIR", "TMP", "TEMP"};
 
 // The run's own temporary directory, which the cases and their children get as
-// TMPDIR, so that one removal, here or by the guard, leaves nothing behind.
+// their temporary directory, so that one removal, here or by the guard, leaves
+// nothing behind.
 class RunDirectory {
 public:
     static HarnessResult<RunDirectory> create() {
-        auto created = tempdir::TempDir::create_in(configured_temp_base(), "handoff-run-");
+        auto created =
+            tempdir::TempDir::create_in(platform::system_temporary_directory(), "handoff-run-");
         if (!created) {
             return run_broken("cannot", created.error());
         }
@@ -247,13 +255,13 @@ public:
 
     RunDirectory(RunDirectory&&) = default;
     RunDirectory& operator=(RunDirectory&&) = delete;
-    ~RunDirectory() { restore_tmpdir(); }
+    ~RunDirectory() { restore_variables(); }
 
     const std::filesystem::path& path() const { return dir_.path(); }
 
     // What could not go, if anything was left.
     std::optional<HarnessError> remove() {
-        restore_tmpdir();
+        restore_variables();
         if (const platform::SystemResult<void> removed = dir_.remove(); !removed) {
             return run_broken("could not", removed.error());
         }
@@ -262,28 +270,31 @@ public:
 
 private:
     explicit RunDirectory(tempdir::TempDir dir) : dir_(std::move(dir)) {
-        const char* previous = getenv("TMPDIR");
-        if (previous != nullptr) {
-            previous_ = previous;
+        for (std::size_t i = 0; i < temporary_directory_variables.size(); ++i) {
+            if (const char* previous = getenv(temporary_directory_variables[i])) {
+                previous_[i] = previous;
+            }
+            // Only while this process runs a single thread.
+            platform::set_variable(temporary_directory_variables[i], dir_.path().string());
         }
-        // Only while this process runs a single thread.
-        platform::set_variable("TMPDIR", dir_.path().string());
     }
 
-    void restore_tmpdir() {
+    void restore_variables() {
         if (restored_ || dir_.path().empty()) {
             return;
         }
         restored_ = true;
-        if (previous_) {
-            platform::set_variable("TMPDIR", *previous_);
-        } else {
-            platform::unset_variable("TMPDIR");
+        for (std::size_t i = 0; i < temporary_directory_variables.size(); ++i) {
+            if (previous_[i]) {
+                platform::set_variable(temporary_directory_variables[i], *previous_[i]);
+            } else {
+                platform::unset_variable(temporary_directory_variables[i]);
+            }
         }
     }
 
     tempdir::TempDir dir_;
-    std::optional<std::string> previous_;
+    std::array<std::optional<std::string>, temporary_directory_variables.size()> previous_;
     bool restored_ = false;
 };
 

@@ -82,7 +82,10 @@ HarnessResult<fs::path> choose_program(
                           std::string(program.environment_variable));
     }
     std::error_code error;
-    fs::path path = fs::absolute(named->path, error).lexically_normal();
+    // From UTF-8 in every system: a plain string is read in the ANSI code page on
+    // Windows.
+    const fs::path given = std::u8string(named->path.begin(), named->path.end());
+    fs::path path = fs::absolute(given, error).lexically_normal();
     if (error) {
         return run_broken("the program under test " + named->path + " (from " + named->source +
                               "): " + error.message(),

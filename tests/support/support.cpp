@@ -20,6 +20,28 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
+std::filesystem::path path_from_utf8(std::string_view text) {
+    return std::u8string(text.begin(), text.end());
+}
+
+std::string from_text_mode(std::string text) {
+    constexpr std::string_view newline = TEXT_MODE_NEWLINE;
+    if (newline == "\n") {
+        return text;
+    }
+    std::string lines;
+    lines.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        if (text.compare(at, newline.size(), newline) == 0) {
+            lines += '\n';
+            at += newline.size();
+        } else {
+            lines += text[at++];
+        }
+    }
+    return lines;
+}
+
 std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

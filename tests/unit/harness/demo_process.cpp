@@ -1,20 +1,13 @@
 #include "demo_process.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstring>
-#include <thread>
-#include <variant>
+#include <fstream>
 
+#include "platform/capture.hpp"
+#include "platform/environment.hpp"
 #include "process/process.hpp"
-
-extern char** environ;
+#include "support/support.hpp"
 
 namespace demo {
 
@@ -32,81 +25,81 @@ DemoRun run(const std::filesystem::path& program, std::vector<std::string> args,
     }
     process::RunResult& result = ran.value();
     EXPECT_FALSE(result.timed_out) << program << " did not finish";
-    return {result.exit_code, std::move(result.standard_output), std::move(result.standard_error)};
+    return {result.exit_code, support::from_text_mode(std::move(result.standard_output)),
+            support::from_text_mode(std::move(result.standard_error))};
 }
-
-namespace {
-
-std::vector<std::string> environment_with(const Environment& added) {
-    std::vector<std::string> entries;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        entries.emplace_back(*entry);
-    }
-    for (const auto& [name, value] : added) {
-        entries.push_back(name + "=" + value);
-    }
-    return entries;
-}
-
-std::vector<char*> pointers_to(std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (std::string& text : texts) {
-        pointers.push_back(text.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-}  // namespace
 
 BackgroundProcess::BackgroundProcess(const std::filesystem::path& program,
                                      const std::vector<std::string>& args, const Environment& env,
                                      const std::filesystem::path& output) {
-    std::vector<std::string> argv_texts{program.native()};
-    argv_texts.insert(argv_texts.end(), args.begin(), args.end());
-    std::vector<std::string> env_texts = environment_with(env);
-    std::vector<char*> argv = pointers_to(argv_texts);
-    std::vector<char*> envp = pointers_to(env_texts);
-
-    // posix_spawn itself: its output goes to a file, which a platform spawn request
-    // does not offer.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        pid_ = -1;
-        ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(rc);
+    platform::SpawnRequest request;
+    request.program = program;
+    request.arguments = args;
+    request.environment = platform::environment_with({}, env);
+    request.input = platform::StreamSource::null;
+    request.output = platform::StreamSource::piped;
+    request.error = platform::StreamSource::piped;
+    auto started = platform::spawn(request);
+    if (!started) {
+        ADD_FAILURE() << "cannot start " << program << ": " << started.error().message();
+        return;
     }
+    child_ = std::move(started->child);
+    output_ = std::move(started->output);
+    error_ = std::move(started->error);
+    auto exit = platform::ChildExit::watch(child_);
+    auto stop = platform::WakeEvent::create();
+    if (!exit || !stop) {
+        ADD_FAILURE() << "cannot watch " << program;
+        platform::kill_child(child_);
+        platform::reap(child_);
+        return;
+    }
+    exit_.emplace(std::move(exit).value());
+    stop_.emplace(std::move(stop).value());
+    reader_ = std::jthread([this, output] { capture(output); });
+}
+
+void BackgroundProcess::capture(std::filesystem::path output) {
+    std::string text;
+    platform::capture(
+        {output_, error_, *exit_, &*stop_}, {std::nullopt, process::default_output_limit},
+        [&](platform::CapturedStream, std::string_view piece) { text += piece; },
+        [this] { platform::kill_child(child_); });
+    std::ofstream(output, std::ios::binary) << support::from_text_mode(std::move(text));
+    written_ = true;
 }
 
 BackgroundProcess::~BackgroundProcess() {
-    if (pid_ > 0 && !reaped_) {
-        kill(pid_, SIGKILL);
-        int status = 0;
-        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
+    if (child_) {
+        platform::kill_child(child_);
+        stop_reading();
+        platform::reap(child_);
     }
 }
 
-std::optional<int> BackgroundProcess::wait_at_most(std::chrono::milliseconds bound) {
-    auto give_up = std::chrono::steady_clock::now() + bound;
-    while (pid_ > 0 && !reaped_) {
-        int status = 0;
-        pid_t ended = waitpid(pid_, &status, WNOHANG);
-        if (ended == pid_) {
-            reaped_ = true;
-            return status;
-        }
-        if ((ended < 0 && errno != EINTR) || std::chrono::steady_clock::now() > give_up) {
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+void BackgroundProcess::kill() const {
+    if (child_) {
+        platform::kill_child(child_);
     }
-    return std::nullopt;
+}
+
+void BackgroundProcess::stop_reading() {
+    if (stop_) {
+        stop_->raise();
+    }
+    if (reader_.joinable()) {
+        reader_.join();
+    }
+    exit_.reset();
+}
+
+std::optional<platform::ChildEnd> BackgroundProcess::wait_at_most(std::chrono::milliseconds bound) {
+    if (!child_ || !support::eventually([this] { return written_.load(); }, bound)) {
+        return std::nullopt;
+    }
+    stop_reading();
+    return platform::reap(child_);
 }
 
 }  // namespace demo

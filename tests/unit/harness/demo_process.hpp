@@ -1,15 +1,20 @@
 // Running the demo executables as child processes: to their end with captured
-// output, or in the background for a test that signals them.
+// output, or in the background for a test that interrupts or kills them.
 #pragma once
 
-#include <sys/types.h>
-
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include "platform/child_control.hpp"
+#include "platform/child_exit.hpp"
+#include "platform/spawn.hpp"
+#include "platform/wake_event.hpp"
 
 namespace demo {
 
@@ -29,8 +34,9 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 DemoRun run(const std::filesystem::path& program, std::vector<std::string> args,
             Environment env = {});
 
-// A child started in the background with its output going to `output`; killed and
-// reaped on release when still running.
+// A child started in the background, in this process's group (and console), whose
+// output and error are read while it runs and written together to `output` once it
+// has ended; killed and reaped on release when still running.
 class BackgroundProcess {
 public:
     BackgroundProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
@@ -39,14 +45,26 @@ public:
     BackgroundProcess& operator=(const BackgroundProcess&) = delete;
     ~BackgroundProcess();
 
-    pid_t pid() const { return pid_; }
-    // The raw wait status once the process has ended, or nothing when it is still
-    // running after `bound`.
-    std::optional<int> wait_at_most(std::chrono::milliseconds bound);
+    // Meaningful while it has not been reaped.
+    platform::ProcessId pid() const { return child_.pid(); }
+    // Ends it at once, as a user's kill would.
+    void kill() const;
+    // How it ended, once it has ended and its output is written, or nothing when it
+    // is still running after `bound`.
+    std::optional<platform::ChildEnd> wait_at_most(std::chrono::milliseconds bound);
 
 private:
-    pid_t pid_ = -1;
-    bool reaped_ = false;
+    void capture(std::filesystem::path output);
+    // Stops the reading and lets go of the watch on the child's end.
+    void stop_reading();
+
+    platform::ChildHandle child_;
+    platform::PipeEnd output_;
+    platform::PipeEnd error_;
+    std::optional<platform::ChildExit> exit_;
+    std::optional<platform::WakeEvent> stop_;
+    std::atomic<bool> written_{false};
+    std::jthread reader_;
 };
 
 }  // namespace demo

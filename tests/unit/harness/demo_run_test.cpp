@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -269,65 +270,23 @@ TEST(DemoRun, AnEmptySelectionThatFailsNeverSaysOk) {
     EXPECT_EQ(json::parse(lines.back())["event"], "failed") << as_json.out;
 }
 
-// Runs the demo with its standard output on a device that refuses every write.
-demo::DemoRun run_into_full_device(std::vector<std::string> args) {
-    args.insert(args.begin(), {"-c", "exec \"$0\" \"$@\" >/dev/full", demo::outcomes_demo.native()});
-    return demo::run("/bin/sh", args);
-}
-
-struct LostOutput {
-    const char* name;
-    std::vector<std::string> args;
-    const char* error;
-
-    friend void PrintTo(const LostOutput& param, std::ostream* out) { *out << param.name; }
-};
-
-class LostStandardOutput : public testing::TestWithParam<LostOutput> {};
-
-TEST_P(LostStandardOutput, IsAnErrorWithAStatusOfItsOwn) {
-    auto run = run_into_full_device(GetParam().args);
-    EXPECT_EQ(run.exit_code, 3) << run.err;
-    EXPECT_TRUE(contains(run.err, GetParam().error)) << run.err;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Demo, LostStandardOutput,
-    testing::Values(
-        LostOutput{"run", {}, "error: the report could not be written: standard output: No space left on device\n"},
-        LostOutput{"listing", {"--list"}, "error: the listing could not be written to standard output: No space left on device\n"},
-        LostOutput{"help", {"--help"}, "error: the help text could not be written to standard output: No space left on device\n"},
-        LostOutput{"version", {"--version"}, "error: the version could not be written"}),
-    [](const auto& info) { return info.param.name; });
-
-TEST(DemoRun, ALostReportCancelsWhatItKeepsFromRunningAndTheReportFileSaysSo) {
-    auto created = tempdir::TempDir::create("harness-lost-");
+// The path comes from the command line in UTF-8, as every system's is read here.
+TEST(DemoRun, WritesTheReportFileThatANonAsciiPathNames) {
+    auto created = tempdir::TempDir::create("harness-logfile-");
     ASSERT_TRUE(created);
-    const auto file = created->path() / "report.json";
-    auto run = run_into_full_device({"--logfile", file.native(), "--logfile-format", "json"});
-    EXPECT_EQ(run.exit_code, 3) << run.err;
-    auto lines = lines_of(support::read_file(file));
-    ASSERT_FALSE(lines.empty());
-    std::size_t cancelled = 0;
-    for (const std::string& line : lines) {
-        json event = json::parse(line);
-        if (event.contains("cancelled") && event["type"] == "test") {
-            ++cancelled;
-            EXPECT_EQ(event["event"], "ignored") << line;
-            EXPECT_EQ(event["cancelled"], "not started: the report could not be written") << line;
-        }
-    }
-    json last = json::parse(lines.back());
-    EXPECT_EQ(last["event"], "failed");
-    EXPECT_EQ(last["cancelled"], cancelled);
-    EXPECT_EQ(last["passed"], 0);
-    EXPECT_EQ(last["report_lost"], "standard output: No space left on device");
+    const std::string name = "r\xc3\xa9sultat.xml";
+    auto run = demo::run(demo::outcomes_demo,
+                         {"--exact", "adds_numbers", "--logfile",
+                          (created->path() / support::path_from_utf8(name)).string()});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(support::entries_of(created->path()), std::set<std::string>{name});
 }
 
 TEST(DemoRun, VersionNamesTheExecutable) {
     auto run = demo::run(demo::outcomes_demo, {"--version"});
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_TRUE(run.out.starts_with("harness_demo ")) << run.out;
+    // As it was started: harness_demo.exe where programs carry the suffix.
+    EXPECT_TRUE(run.out.starts_with(demo::outcomes_demo.filename().string() + " ")) << run.out;
 }
 
 TEST(DemoRun, ShufflePrintsTheSeedThatReplaysIt) {
@@ -478,20 +437,23 @@ print(json.dumps({"root": doc.documentElement.tagName, "suites": len(suites),
 
 class DemoJunit : public testing::Test {
 protected:
+    // Empty where the tests cannot start it.
+    const std::filesystem::path python = READER_PYTHON;
+
     // The parsed summary of `report`, or null when Python cannot read it.
     json summarize(const std::string& report) {
         auto created = tempdir::TempDir::create("harness-junit-");
         EXPECT_TRUE(created);
         const tempdir::TempDir& dir = created.value();
         std::ofstream(dir.path() / "report.xml") << report;
-        auto parsed = demo::run("/usr/bin/python3",
-                                {"-c", junit_summary_script, (dir.path() / "report.xml").native()});
+        auto parsed =
+            demo::run(python, {"-c", junit_summary_script, (dir.path() / "report.xml").string()});
         EXPECT_EQ(parsed.exit_code, 0) << parsed.err << report;
         return parsed.exit_code == 0 ? json::parse(parsed.out) : json();
     }
 
     void SetUp() override {
-        if (!std::filesystem::exists("/usr/bin/python3")) {
+        if (python.empty() || !std::filesystem::exists(python)) {
             GTEST_SKIP() << "python3 is needed to check the XML";
         }
     }

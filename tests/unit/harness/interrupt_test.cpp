@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 
-#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -13,6 +10,10 @@
 #include <nlohmann/json.hpp>
 
 #include "demo_process.hpp"
+#include "interrupting.hpp"
+#include "platform/process_exists.hpp"
+#include "platform/process_facts.hpp"
+#include "platform/process_handle.hpp"
 #include "report_readers.hpp"
 #include "support/support.hpp"
 #include "tempdir/temp_dir.hpp"
@@ -22,37 +23,46 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+using interrupting::Interrupt;
 using support::read_file;
 
-bool process_exists(pid_t pid) {
-    return kill(pid, 0) == 0 || errno != ESRCH;
+bool running(platform::ProcessId pid) {
+    return platform::process_exists(pid) && platform::is_zombie(pid) != true;
 }
-
-struct InterruptCase {
-    const char* name;
-    int signal_number;
-    const char* signal_name;
-
-    friend void PrintTo(const InterruptCase& param, std::ostream* out) { *out << param.name; }
-};
 
 // Runs the slow demo's interruptible case on one thread, with a second case behind
 // it that never gets to start, and interrupts the demo once the case's child runs.
-class Interruption : public testing::TestWithParam<InterruptCase> {
+class Interruption : public testing::Test {
 protected:
     void SetUp() override {
+        interrupting::prepare();
         auto created = tempdir::TempDir::create("harness-interrupt-");
         ASSERT_TRUE(created);
         state_.emplace(std::move(created).value());
     }
 
     void TearDown() override {
-        if (sleeper_ > 0 && process_exists(sleeper_)) {
-            kill(sleeper_, SIGKILL);
+        if (sleeper_ > 0 && running(sleeper_)) {
+            if (auto handle = platform::ProcessHandle::open(sleeper_)) {
+                (void)handle->kill();
+            }
         }
     }
 
     fs::path state() const { return state_->path(); }
+
+    demo::Environment demo_state() const { return {{"HARNESS_DEMO_STATE", state().string()}}; }
+
+    // The slow demo's interruptible case, then one that never gets to start.
+    std::vector<std::string> waiting_run() const {
+        return {"--include-ignored",
+                "--test-threads",
+                "1",
+                "interrupt_waits_for_stop",
+                "sleeps_1s_a",
+                "--logfile",
+                (state() / "report.xml").string()};
+    }
 
     // The JUnit file the run left, once checked to be valid where the schema can be
     // checked and to read as `counts`.
@@ -64,44 +74,45 @@ protected:
         return junit;
     }
 
-    // The id the case's child wrote, once it has written all of it.
-    std::optional<pid_t> wait_for_sleeper() {
+    // The id of the grandchild the case's child left, once it is written.
+    std::optional<platform::ProcessId> wait_for_sleeper() {
         std::string text;
         const bool written = support::eventually(
             [&] {
                 text = read_file(state() / "sleep.pid");
-                return text.ends_with('\n');
+                return !text.empty();
             },
             60s);
-        return written ? std::optional<pid_t>(static_cast<pid_t>(std::stol(text))) : std::nullopt;
+        return written ? std::optional(static_cast<platform::ProcessId>(std::stoul(text)))
+                       : std::nullopt;
     }
 
     std::optional<tempdir::TempDir> state_;
-    pid_t sleeper_ = -1;
+    platform::ProcessId sleeper_ = 0;
 };
 
-TEST_P(Interruption, EndsTheRunAndLeavesNothingBehind) {
-    demo::BackgroundProcess demo_run(
-        demo::slow_demo,
-        {"--include-ignored", "--test-threads", "1", "interrupt_waits_for_stop", "sleeps_1s_a",
-         "--logfile", (state() / "report.xml").native()},
-        {{"HARNESS_DEMO_STATE", state().native()}}, state() / "report.txt");
+class InterruptedBy : public Interruption, public testing::WithParamInterface<Interrupt> {};
+
+TEST_P(InterruptedBy, EndsTheRunAndLeavesNothingBehind) {
+    demo::BackgroundProcess demo_run(demo::slow_demo, waiting_run(), demo_state(),
+                                     state() / "report.txt");
     auto sleeper = wait_for_sleeper();
     ASSERT_TRUE(sleeper) << "the case never started its child\n"
                          << read_file(state() / "report.txt");
     sleeper_ = *sleeper;
-    fs::path case_dir = read_file(state() / "tempdir");
+    const fs::path case_dir = support::path_from_utf8(read_file(state() / "tempdir"));
     ASSERT_TRUE(fs::is_directory(case_dir)) << case_dir;
 
-    ASSERT_EQ(kill(demo_run.pid(), GetParam().signal_number), 0);
-    std::optional<int> status = demo_run.wait_at_most(60s);
+    GetParam().send(demo_run);
+    std::optional<platform::ChildEnd> end = demo_run.wait_at_most(60s);
     std::string report = read_file(state() / "report.txt");
 
-    ASSERT_TRUE(status) << "the demo did not end after the signal\n" << report;
-    ASSERT_TRUE(WIFEXITED(*status)) << report;
-    EXPECT_EQ(WEXITSTATUS(*status), 128 + GetParam().signal_number) << report;
+    ASSERT_TRUE(end) << "the demo did not end after the interrupt\n" << report;
+    EXPECT_EQ(end->exit_code, GetParam().end.exit_code) << report;
+    EXPECT_EQ(end->signal, GetParam().end.signal) << report;
     EXPECT_FALSE(fs::exists(case_dir)) << case_dir;
-    EXPECT_FALSE(process_exists(sleeper_)) << "the case's child outlived the run";
+    EXPECT_TRUE(support::eventually([&] { return !running(sleeper_); }, 10s))
+        << "the case's child's tree outlived the run";
     // The cases the interrupt cut off or kept from starting are cancelled, not
     // failed: nothing went wrong with what they test.
     const std::string signal = GetParam().signal_name;
@@ -133,29 +144,30 @@ TEST_P(Interruption, EndsTheRunAndLeavesNothingBehind) {
 // A case whose body returns success once the run is told to stop (a watch ended
 // early judges a short sample) is cut off, never ok, in the console's JSON stream
 // and in the JUnit file.
-TEST_F(Interruption, CutsOffACaseThatReturnsOnTheStopRequest) {
+TEST_P(InterruptedBy, CutsOffACaseThatReturnsOnTheStopRequest) {
     demo::BackgroundProcess demo_run(
         demo::slow_demo,
         {"--include-ignored", "--test-threads", "1", "--exact", "returns_when_stopped",
-         "sleeps_1s_a", "--format", "json", "--logfile", (state() / "report.xml").native()},
-        {{"HARNESS_DEMO_STATE", state().native()}}, state() / "stream.json");
+         "sleeps_1s_a", "--format", "json", "--logfile", (state() / "report.xml").string()},
+        demo_state(), state() / "stream.json");
     ASSERT_TRUE(support::eventually([&] { return fs::exists(state() / "watching"); }, 60s))
         << read_file(state() / "stream.json");
-    ASSERT_EQ(kill(demo_run.pid(), SIGTERM), 0);
-    std::optional<int> status = demo_run.wait_at_most(60s);
+    GetParam().send(demo_run);
+    std::optional<platform::ChildEnd> end = demo_run.wait_at_most(60s);
     const std::string stream = read_file(state() / "stream.json");
-    ASSERT_TRUE(status) << stream;
-    ASSERT_TRUE(WIFEXITED(*status)) << stream;
-    EXPECT_EQ(WEXITSTATUS(*status), 128 + SIGTERM) << stream;
+    ASSERT_TRUE(end) << stream;
+    EXPECT_EQ(end->exit_code, GetParam().end.exit_code) << stream;
+    EXPECT_EQ(end->signal, GetParam().end.signal) << stream;
 
+    const std::string cut_off = std::string("cut off by ") + GetParam().signal_name;
     bool cut_off_seen = false;
     for (const std::string& line : support::lines_of(stream)) {
         auto event = nlohmann::json::parse(line);
         if (event["type"] == "test" && event["name"] == "returns_when_stopped" &&
             event["event"] != "started") {
             EXPECT_EQ(event["event"], "failed") << line;
-            EXPECT_EQ(event["cancelled"], "cut off by SIGTERM") << line;
-            EXPECT_EQ(event["message"], "cancelled: cut off by SIGTERM") << line;
+            EXPECT_EQ(event["cancelled"], cut_off) << line;
+            EXPECT_EQ(event["message"], "cancelled: " + cut_off) << line;
             cut_off_seen = true;
         }
     }
@@ -166,33 +178,30 @@ TEST_F(Interruption, CutsOffACaseThatReturnsOnTheStopRequest) {
     valid_report_reading({2, 0, 1, 1});
 }
 
+INSTANTIATE_TEST_SUITE_P(Requests, InterruptedBy, testing::ValuesIn(interrupting::interrupts()),
+                         [](const auto& info) { return info.param.name; });
+
 // A run killed outright leaves the draft of its last update: valid, and with the
 // case that was running an error.
 TEST_F(Interruption, KilledOutrightLeavesAValidReportThatIsNoPass) {
-    demo::BackgroundProcess demo_run(
-        demo::slow_demo,
-        {"--include-ignored", "--test-threads", "1", "interrupt_waits_for_stop", "sleeps_1s_a",
-         "--logfile", (state() / "report.xml").native()},
-        {{"HARNESS_DEMO_STATE", state().native()}}, state() / "report.txt");
+    demo::BackgroundProcess demo_run(demo::slow_demo, waiting_run(), demo_state(),
+                                     state() / "report.txt");
     auto sleeper = wait_for_sleeper();
     ASSERT_TRUE(sleeper) << read_file(state() / "report.txt");
     sleeper_ = *sleeper;
-    ASSERT_EQ(kill(demo_run.pid(), SIGKILL), 0);
-    std::optional<int> status = demo_run.wait_at_most(60s);
-    ASSERT_TRUE(status);
-    ASSERT_TRUE(WIFSIGNALED(*status));
+    const fs::path case_dir = support::path_from_utf8(read_file(state() / "tempdir"));
+    demo_run.kill();
+    std::optional<platform::ChildEnd> end = demo_run.wait_at_most(60s);
+    ASSERT_TRUE(end);
+    EXPECT_NE(end->exit_code, 0) << "a killed run must not read as a clean one";
+    // What the run leaves is its watcher's to end and remove.
+    EXPECT_TRUE(support::eventually([&] { return !running(sleeper_); }, 30s))
+        << "the case's child's tree outlived the killed run";
+    EXPECT_TRUE(support::eventually([&] { return !fs::exists(case_dir); }, 30s)) << case_dir;
 
     const std::string junit = valid_report_reading({2, 0, 2, 0});
     EXPECT_NE(junit.find("<property name=\"run\" value=\"unfinished\"/>"), std::string::npos)
         << junit;
 }
-
-INSTANTIATE_TEST_SUITE_P(Signals, Interruption,
-                         testing::Values(InterruptCase{"sigint", SIGINT, "SIGINT"},
-                                         InterruptCase{"sigterm", SIGTERM, "SIGTERM"},
-                                         // The report names the signals it has words for.
-                                         InterruptCase{"sighup", SIGHUP, "SIGHUP"},
-                                         InterruptCase{"sigquit", SIGQUIT, "SIGQUIT"}),
-                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

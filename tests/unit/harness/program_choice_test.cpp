@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -7,12 +8,18 @@
 #include <string>
 #include <variant>
 
+#include "demo_process.hpp"
 #include "harness/program_choice.hpp"
+#include "platform/environment.hpp"
+#include "support/support.hpp"
 #include "tempdir/temp_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// A path as the command line gives it, in UTF-8.
+constexpr const char* non_ascii = "\xc3\xbcn\xc3\xaf/rook.exe";
 
 struct Choice {
     const char* name;
@@ -32,36 +39,59 @@ protected:
         auto created = tempdir::TempDir::create("harness-program-");
         ASSERT_TRUE(created);
         dir_.emplace(std::move(created).value());
-        for (const char* name : {"built/rook.exe", "other/rook.exe", "plain/rook.exe", "other/tool"}) {
-            fs::create_directories((dir() / name).parent_path());
-            std::ofstream(dir() / name) << "#!/bin/sh\n";
+        // Programs this system runs: copies of a demo.
+        for (const char* name : {"built/rook.exe", "other/rook.exe", "other/tool", non_ascii}) {
+            const fs::path program = dir() / support::path_from_utf8(name);
+            fs::create_directories(program.parent_path());
+            fs::copy_file(demo::outcomes_demo, program);
         }
-        fs::permissions(dir() / "built/rook.exe", fs::perms(0755));
-        fs::permissions(dir() / "other/rook.exe", fs::perms(0755));
-        fs::permissions(dir() / "other/tool", fs::perms(0755));
+        fs::create_directories(dir() / "plain");
+        std::ofstream(dir() / "plain/rook.exe") << "plain text\n";
         fs::create_directories(dir() / "folder/rook.exe");
+        before_ = fs::current_path();
+        fs::current_path(dir());
     }
-    void TearDown() override { unsetenv(variable); }
+    void TearDown() override {
+        platform::unset_variable(variable);
+        if (!before_.empty()) {
+            fs::current_path(before_);
+        }
+    }
 
     fs::path dir() const { return dir_->path(); }
+    // `part` with "{dir}" standing for the test's directory and '/' for the system's
+    // separator.
+    std::string expected_part(std::string part) const {
+        std::replace(part.begin(), part.end(), '/',
+                     static_cast<char>(fs::path::preferred_separator));
+        const std::size_t at = part.find("{dir}");
+        return at == std::string::npos ? part : part.replace(at, 5, dir().string());
+    }
     std::string at(const char* relative) const {
-        return *relative == '\0' ? "" : (dir() / relative).string();
+        return *relative == '\0' ? "" : (dir() / support::path_from_utf8(relative)).string();
     }
 
     static constexpr const char* variable = "HARNESS_TEST_PROGRAM";
     std::optional<tempdir::TempDir> dir_;
+    fs::path before_;
 };
 
 TEST_P(ChoosingTheProgram, TakesTheCommandLineThenTheVariableThenTheBuiltIn) {
     const Choice& choice = GetParam();
     const std::string built_in = at(choice.built_in);
     if (choice.from_variable != nullptr) {
-        setenv(variable, at(choice.from_variable).c_str(), 1);
+#ifdef _WIN32
+        if (*choice.from_variable == '\0') {
+            GTEST_SKIP() << "platform::set_variable with an empty value removes the variable "
+                            "from the C runtime's environment on Windows";
+        }
+#endif
+        platform::set_variable(variable, at(choice.from_variable));
     }
     std::optional<std::string> from_command;
     if (choice.from_command != nullptr) {
         // Relative to the working directory, as a user types it.
-        from_command = fs::relative(dir() / choice.from_command).string();
+        from_command = choice.from_command;
     }
     auto chosen = harness::choose_program({built_in, "rook.exe", variable}, from_command);
     if (choice.usage_error) {
@@ -69,11 +99,13 @@ TEST_P(ChoosingTheProgram, TakesTheCommandLineThenTheVariableThenTheBuiltIn) {
         const auto& problem = std::get<harness::HarnessError>(chosen);
         EXPECT_EQ(problem.kind, *choice.usage_error ? harness::HarnessError::Kind::usage
                                                     : harness::HarnessError::Kind::run_broken);
-        EXPECT_NE(problem.message.find(choice.message_part), std::string::npos) << problem.message;
+        EXPECT_NE(problem.message.find(expected_part(choice.message_part)), std::string::npos)
+            << problem.message;
     } else {
         ASSERT_TRUE(std::holds_alternative<fs::path>(chosen))
             << std::get<harness::HarnessError>(chosen).message;
-        EXPECT_EQ(std::get<fs::path>(chosen), dir() / choice.chosen);
+        EXPECT_EQ(std::get<fs::path>(chosen),
+                  (dir() / support::path_from_utf8(choice.chosen)).make_preferred());
     }
 }
 
@@ -93,13 +125,15 @@ INSTANTIATE_TEST_SUITE_P(
         Choice{"a_directory", "folder/rook.exe", nullptr, nullptr, "", false,
                "(from the path fixed at build time) cannot be run: not a regular file"},
         Choice{"wrong_name", "built/rook.exe", nullptr, "other/tool", "", true,
-               "must be a file named rook.exe, got /"},
+               "must be a file named rook.exe, got {dir}"},
         Choice{"none_at_all", "", nullptr, nullptr, "", false,
                "give --program PATH or set HARNESS_TEST_PROGRAM"},
         // As an empty --program= is: a pipeline that set the variable to nothing has
         // lost the path it meant, which the built-in one must not silently replace.
         Choice{"empty_variable", "built/rook.exe", "", nullptr, "", true,
                "the variable HARNESS_TEST_PROGRAM is set but empty"},
+        Choice{"non_ascii_directory", "built/rook.exe", nullptr, non_ascii,
+               non_ascii, {}, ""},
         Choice{"empty_variable_under_command_line", "built/rook.exe", "", "other/rook.exe",
                "other/rook.exe", {}, ""}),
     [](const auto& info) { return info.param.name; });

@@ -64,11 +64,15 @@ TEST(ReportFile, ThatCannotBeWrittenSaysWhichAndWhy) {
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<harness::Reporter>>(opened));
     auto& reporter = std::get<std::unique_ptr<harness::Reporter>>(opened);
     reporter->suite_started(harness::SuiteStart{});
-    EXPECT_EQ(reporter->write_error(),
-              harness::run_broken(
-                  "the report file /nonexistent/dir/report.xml: cannot create a temporary file in "
-                  "/nonexistent/dir: No such file or directory",
-                  std::error_code(ENOENT, std::system_category())));
+    // The system's own error, whichever of its codes for a missing path it gives.
+    const auto failed = reporter->write_error();
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->cause, std::errc::no_such_file_or_directory) << failed->cause.message();
+    EXPECT_EQ(*failed, harness::run_broken(
+                           "the report file /nonexistent/dir/report.xml: cannot create a temporary "
+                           "file in /nonexistent/dir: " +
+                               failed->cause.message(),
+                           failed->cause));
 }
 
 TEST(ReportFile, ThatIsADirectoryIsRefused) {

@@ -2,7 +2,8 @@
 // JUnit schema (through xmllint), the totals of a JUnit file as a reader counts
 // them, and a replica of a converter of libtest's json stream
 // (libtest_stream_check.py). Each is run as a child process; a reader that is not
-// installed is said to be missing, so that the test can skip.
+// installed is said to be missing, so that the test can skip, but for the totals,
+// which are then counted here from the elements' tags.
 #pragma once
 
 #include <cstddef>

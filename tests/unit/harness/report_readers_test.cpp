@@ -51,7 +51,7 @@ protected:
 TEST_P(ReportsOfAWholeRun, ReadAsTheConsoleCountsAndKeepTheirReadersGrammar) {
     const WholeRun& param = GetParam();
     std::vector<std::string> args = param.args;
-    args.insert(args.end(), {"--format", "json", "--logfile", (dir() / "report.xml").native()});
+    args.insert(args.end(), {"--format", "json", "--logfile", (dir() / "report.xml").string()});
     auto run = demo::run(param.program, args);
     EXPECT_EQ(run.exit_code, param.exit_code) << run.err;
     std::ofstream(dir() / "stream.json") << run.out;
@@ -154,12 +154,14 @@ TEST(ARunNotCarriedOut, SaysWhyInEveryReportAskedFor) {
     ASSERT_TRUE(created);
     const fs::path junit_file = created->path() / "r.xml";
     const fs::path json_file = created->path() / "r.json";
-    const std::string why =
-        "the program under test /missing/rook.exe (from --program) cannot be run: No such file "
-        "or directory";
+    // As the system makes it absolute: on Windows, on the current drive.
+    const std::string missing = fs::absolute("/missing/rook.exe").lexically_normal().string();
+    const std::string why = "the program under test " + missing +
+                            " (from --program) cannot be run: No such file "
+                            "or directory";
 
-    auto junit_run =
-        demo::run(demo::program_demo, {"--program", "/missing/rook.exe", "--logfile", junit_file});
+    auto junit_run = demo::run(
+        demo::program_demo, {"--program", "/missing/rook.exe", "--logfile", junit_file.string()});
     EXPECT_EQ(junit_run.exit_code, 3);
     EXPECT_TRUE(support::contains(junit_run.err, "error: " + why + "\n")) << junit_run.err;
     EXPECT_TRUE(support::contains(junit_run.out, "the run could not be carried out: " + why))
@@ -174,7 +176,7 @@ TEST(ARunNotCarriedOut, SaysWhyInEveryReportAskedFor) {
         << document;
 
     auto json_run = demo::run(demo::program_demo, {"--program", "/missing/rook.exe", "--logfile",
-                                                   json_file, "--logfile-format", "json"});
+                                                   json_file.string(), "--logfile-format", "json"});
     EXPECT_EQ(json_run.exit_code, 3);
     auto lines = support::lines_of(support::read_file(json_file));
     ASSERT_FALSE(lines.empty());

@@ -11,11 +11,13 @@
 #include <thread>
 #include <variant>
 
+#include "case_children.hpp"
 #include "handoff_integration/case_registry.hpp"
 #include "harness/assertions.hpp"
 #include "harness/case_context.hpp"
 #include "harness/harness.hpp"
 #include "process/process.hpp"
+#include "support/support.hpp"
 #include "tempdir/temp_dir.hpp"
 
 using handoff_integration::describe_case;
@@ -38,27 +40,26 @@ void throws_quickly() {
 }
 
 // Leaves, in the directory named by HARNESS_DEMO_STATE, the path of its own
-// temporary directory ("tempdir") and the id of the child it waits for
+// temporary directory ("tempdir") and the id of the grandchild its child leaves
 // ("sleep.pid"), so that a test can check both are gone after an interruption.
 void waits_for_interrupt() {
     const char* state = std::getenv("HARNESS_DEMO_STATE");
     if (state == nullptr) {
         harness::fail("HARNESS_DEMO_STATE is not set");
     }
+    const std::filesystem::path state_dir = support::path_from_utf8(state);
     auto created = tempdir::TempDir::create("harness-demo-");
     if (!created) {
         harness::fail_with_error("failed to create a temporary directory",
                                  created.error().code.message());
     }
     const tempdir::TempDir& owned = created.value();
-    std::ofstream(std::filesystem::path(state) / "tempdir") << owned.path().native();
+    std::ofstream(state_dir / "tempdir", std::ios::binary) << owned.path().string();
 
-    process::Command sleeper;
-    sleeper.program = "/bin/sh";
-    sleeper.arg("-c")
-        .arg("echo $$ > \"$0\" && exec sleep 1000")
-        .arg((std::filesystem::path(state) / "sleep.pid").native());
-    auto ran = process::run(sleeper, harness::current_case().stop);
+    // Windows keeps a directory that a live process works in from being removed.
+    process::Command sleeper = case_children::waits_beside_a_grandchild(state_dir / "sleep.pid");
+    sleeper.working_directory = owned.path();
+    auto ran = process::run(sleeper, harness::current_case().stop, harness::current_case().groups);
     if (!ran) {
         harness::fail_with_error("the sleeping child did not finish", ran.error().message());
     }
@@ -71,7 +72,8 @@ void returns_when_stopped() {
     if (state == nullptr) {
         harness::fail("HARNESS_DEMO_STATE is not set");
     }
-    std::ofstream(std::filesystem::path(state) / "watching") << "watching\n";
+    const std::filesystem::path state_dir = support::path_from_utf8(state);
+    std::ofstream(state_dir / "watching") << "watching\n";
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!harness::current_case().stop.stop_requested()) {
         if (std::chrono::steady_clock::now() > give_up) {

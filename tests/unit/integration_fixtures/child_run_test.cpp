@@ -10,19 +10,17 @@
 #include <utility>
 #include <vector>
 
+#include "child_commands.hpp"
+#include "handoff_integration/case_registry.hpp"
 #include "harness/assertions.hpp"
+#include "harness/runner.hpp"
 
 namespace handoff_integration {
 namespace {
 
 using namespace std::chrono_literals;
 
-process::Command shell(std::string script) {
-    process::Command command;
-    command.program = "/bin/sh";
-    command.arg("-c").arg(std::move(script));
-    return command;
-}
+using namespace child_commands;
 
 std::string failure_of(const process::Command& command, const harness::CaseContext& context) {
     try {
@@ -34,8 +32,8 @@ std::string failure_of(const process::Command& command, const harness::CaseConte
 }
 
 TEST(RunChild, ReturnsExitCodeAndBothStreams) {
-    const process::RunResult run = run_child(shell("echo out; echo err >&2; exit 3"),
-                                             "failed to run rook poll", harness::CaseContext{});
+    const process::RunResult run =
+        run_child(says("out", "err", 3), "failed to run rook poll", harness::CaseContext{});
     EXPECT_EQ(run.exit_code, 3);
     EXPECT_EQ(run.standard_output, "out\n");
     EXPECT_EQ(run.standard_error, "err\n");
@@ -45,7 +43,7 @@ TEST(RunChild, ReturnsExitCodeAndBothStreams) {
 TEST(RunChild, AChildBeyondTheSafetyBoundFailsTheCase) {
     harness::CaseContext context;
     context.run_timeout = 1s;
-    const std::string message = failure_of(shell("echo partial >&2; exec sleep 30"), context);
+    const std::string message = failure_of(says_then_sleeps("partial"), context);
     EXPECT_EQ(message.rfind("the program under test did not finish within 1 seconds "
                             "(the --run-timeout bound)",
                             0),
@@ -57,7 +55,7 @@ TEST(RunChild, AChildBeyondTheSafetyBoundFailsTheCase) {
 TEST(RunChild, TheCaseOwnLimitIsJudgedByTheCase) {
     harness::CaseContext context;
     context.run_timeout = 60s;
-    process::Command command = shell("exec sleep 30");
+    process::Command command = sleeps();
     command.time_limit = 1s;
     const process::RunResult run = run_child(command, "failed to run rook poll", context);
     EXPECT_TRUE(run.timed_out);
@@ -76,7 +74,7 @@ TEST(RunChild, AStoppedCaseStartsNoChild) {
     stop.request_stop();
     harness::CaseContext context;
     context.stop = stop.get_token();
-    const std::string message = failure_of(shell("exit 0"), context);
+    const std::string message = failure_of(says("", "", 0), context);
     EXPECT_EQ(message.rfind("failed to run rook poll: ", 0), 0u) << message;
 }
 
@@ -93,13 +91,13 @@ std::vector<harness::ChildRunRecord> records_of(const process::Command& command,
 }
 
 TEST(ChildRunRecord, KeepsTheCommandAndHowItExited) {
-    process::Command command = shell("echo out; echo err >&2; exit 3");
+    process::Command command = says("out", "err", 3);
     command.set_env("ROOK_HANDOFF_CHILD", "1");
     auto records = records_of(command);
     ASSERT_EQ(records.size(), 1u);
     const harness::ChildRunRecord& record = records[0];
-    EXPECT_EQ(record.program, "/bin/sh");
-    EXPECT_EQ(record.args, (std::vector<std::string>{"-c", "echo out; echo err >&2; exit 3"}));
+    EXPECT_EQ(record.program, command.program.string());
+    EXPECT_EQ(record.args, command.args);
     EXPECT_EQ(record.environment,
               (std::vector<std::pair<std::string, std::string>>{{"ROOK_HANDOFF_CHILD", "1"}}));
     EXPECT_EQ(record.exit_code, 3);
@@ -112,17 +110,17 @@ TEST(ChildRunRecord, KeepsTheCommandAndHowItExited) {
 }
 
 TEST(ChildRunRecord, NamesTheSignalThatEndedTheChild) {
-    auto records = records_of(shell("echo dying >&2; kill -ABRT $$"));
+    auto records = records_of(crashes());
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].signal, SIGABRT);
+    EXPECT_EQ(records[0].signal, SIGSEGV);
     EXPECT_FALSE(records[0].exit_code);
     EXPECT_TRUE(harness::ended_by_foreign_signal(records[0]));
-    EXPECT_NE(harness::describe(records[0], 1).find("killed by SIGABRT"), std::string::npos)
+    EXPECT_NE(harness::describe(records[0], 1).find("killed by SIGSEGV"), std::string::npos)
         << harness::describe(records[0], 1);
 }
 
 TEST(ChildRunRecord, TellsWhichTimeLimitPassed) {
-    process::Command own = shell("exec sleep 30");
+    process::Command own = sleeps();
     own.time_limit = 1s;
     auto records = records_of(own);
     ASSERT_EQ(records.size(), 1u);
@@ -130,7 +128,7 @@ TEST(ChildRunRecord, TellsWhichTimeLimitPassed) {
     EXPECT_EQ(records[0].time_limit->source, harness::TimeLimit::Source::case_limit);
     EXPECT_FALSE(harness::ended_by_foreign_signal(records[0]));
 
-    records = records_of(shell("exec sleep 30"), 1s);
+    records = records_of(sleeps(), 1s);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_TRUE(records[0].hit_time_limit);
     EXPECT_EQ(records[0].time_limit->source, harness::TimeLimit::Source::run_timeout);
@@ -145,14 +143,15 @@ TEST(ChildRunRecord, KeepsAProgramThatCouldNotBeStarted) {
     auto records = records_of(command);
     ASSERT_EQ(records.size(), 1u);
     ASSERT_TRUE(records[0].not_run);
-    EXPECT_NE(records[0].not_run->find("No such file or directory"), std::string::npos);
+    EXPECT_NE(records[0].not_run->find(missing_program_error().message()), std::string::npos)
+        << *records[0].not_run;
     EXPECT_EQ(
         harness::describe(records[0], 1).rfind("child run 1: /nonexistent/rook.exe whoami\n", 0),
         0u);
 }
 
 TEST(ChildRunRecord, KeepsOnlyTheTailOfALongStream) {
-    auto records = records_of(shell("head -c 10000 /dev/zero | tr '\\0' x; echo END"));
+    auto records = records_of(writes(10000, "END\n"));
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].standard_output.captured_bytes, 10004u);
     EXPECT_EQ(records[0].standard_output.text.size(), harness::stream_tail_bytes);
@@ -161,7 +160,7 @@ TEST(ChildRunRecord, KeepsOnlyTheTailOfALongStream) {
 
 TEST(ChildRunRecord, CountsTheBytesAFloodLostInCapture) {
     constexpr std::uint64_t flood = 3 * process::kept_bytes_per_stream;
-    auto records = records_of(shell("head -c " + std::to_string(flood) + " /dev/zero"));
+    auto records = records_of(writes(flood, ""));
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].standard_output.dropped_bytes, flood - process::kept_bytes_per_stream);
     EXPECT_NE(harness::describe(records[0], 1).find(
@@ -171,7 +170,7 @@ TEST(ChildRunRecord, CountsTheBytesAFloodLostInCapture) {
 }
 
 TEST(RunChild, AFloodIsEndedAndFailsTheCaseSayingSo) {
-    process::Command command = shell("exec yes");
+    process::Command command = floods();
     command.output_limit = 1024 * 1024;
     harness::ChildRunLog log;
     harness::CaseContext context;
@@ -187,20 +186,10 @@ TEST(RunChild, AFloodIsEndedAndFailsTheCaseSayingSo) {
     EXPECT_EQ(records[0].over_output_limit, "stdout");
     EXPECT_FALSE(records[0].hit_time_limit);
     EXPECT_FALSE(harness::ended_by_foreign_signal(records[0]));
-    EXPECT_NE(harness::describe(records[0], 1).find(
-                  "killed by SIGKILL when its stdout passed the output limit of 1 MiB"),
+    EXPECT_NE(harness::describe(records[0], 1)
+                  .find(output_limit_end() + " when its stdout passed the output limit of 1 MiB"),
               std::string::npos)
         << harness::describe(records[0], 1);
-}
-
-struct Ending {
-    const char* name;
-    const char* script;
-    std::optional<int> crash;
-};
-
-void PrintTo(const Ending& ending, std::ostream* out) {
-    *out << ending.name;
 }
 
 class ChildRunCrash : public testing::TestWithParam<Ending> {};
@@ -208,27 +197,15 @@ class ChildRunCrash : public testing::TestWithParam<Ending> {};
 // Only a signal by which a program dies of its own fault is a crash; one that the
 // time limit sent, or that asks a program to end, is not.
 TEST_P(ChildRunCrash, IsTheSignalOfAFaultThatNoLimitSent) {
-    process::Command command = shell(GetParam().script);
-    command.time_limit = 1s;
+    process::Command command = GetParam().command;
+    command.time_limit = GetParam().time_limit;
     auto records = records_of(command);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(harness::crash_signal(records[0]), GetParam().crash);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Endings, ChildRunCrash,
-    testing::Values(Ending{"segv", "kill -SEGV $$", SIGSEGV},
-                    Ending{"abort", "kill -ABRT $$", SIGABRT},
-                    Ending{"bus", "kill -BUS $$", SIGBUS},
-                    Ending{"fpe", "kill -FPE $$", SIGFPE},
-                    Ending{"ill", "kill -ILL $$", SIGILL},
-                    Ending{"sys", "kill -SYS $$", SIGSYS},
-                    Ending{"trap", "kill -TRAP $$", SIGTRAP},
-                    Ending{"term", "kill -TERM $$", std::nullopt},
-                    Ending{"kill", "kill -KILL $$", std::nullopt},
-                    Ending{"exit_code", "exit 139", std::nullopt},
-                    Ending{"time_limit", "exec sleep 30", std::nullopt}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Endings, ChildRunCrash, testing::ValuesIn(endings()),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(ChildRunCrash, AKillByTheTimeLimitIsNoCrashWhateverTheSignal) {
     harness::ChildRunRecord record;
@@ -238,14 +215,40 @@ TEST(ChildRunCrash, AKillByTheTimeLimitIsNoCrashWhateverTheSignal) {
 }
 
 TEST(ChildRunCrash, TheFailureNamesTheFirstRunThatCrashedAndItsSignal) {
-    auto records = records_of(shell("exit 0"));
-    auto crashed = records_of(shell("kill -SEGV $$"));
+    auto records = records_of(says("", "", 0));
+    auto crashed = records_of(crashes());
     records.insert(records.end(), crashed.begin(), crashed.end());
-    EXPECT_EQ(harness::crash_failure(records),
-              "the program under test crashed: child run 2 (/bin/sh -c \"kill -SEGV $$\") was "
-              "killed by SIGSEGV");
+    EXPECT_EQ(harness::crash_failure(records), "the program under test crashed: child run 2 (" +
+                                                   crashes_shown() + ") was killed by SIGSEGV");
     records.pop_back();
     EXPECT_EQ(harness::crash_failure(records), std::nullopt);
+}
+
+// A case that found nothing wrong: its child ran and ended by a fault.
+void runs_a_crashing_child() {
+    run_child(crashes(), "failed to run rook poll", harness::current_case());
+}
+
+class LastResult final : public harness::RunListener {
+public:
+    void case_started(const harness::TestDescriptor&) override {}
+    void case_running_long(const harness::TestDescriptor&) override {}
+    void case_finished(const harness::CaseResult& finished) override { result = finished; }
+    std::optional<harness::CaseResult> result;
+};
+
+// The whole way: a case run by the harness, whose child crashed, fails for it.
+TEST(ChildRunCrash, FailsACaseThatFoundNothingWrong) {
+    constexpr harness::TestDescriptor crashing =
+        describe_case("crashing", harness::adapt<runs_a_crashing_child>);
+    LastResult listener;
+    const std::vector<const harness::TestDescriptor*> cases{&crashing};
+    harness::run_cases(cases, {}, listener);
+    ASSERT_TRUE(listener.result);
+    EXPECT_EQ(listener.result->status, harness::CaseStatus::failed);
+    ASSERT_TRUE(listener.result->failure);
+    EXPECT_EQ(listener.result->failure->message, "the program under test crashed: child run 1 (" +
+                                                     crashes_shown() + ") was killed by SIGSEGV");
 }
 
 TEST(RunForCleanUp, RecordsTheRunAndNeverFails) {
@@ -253,7 +256,7 @@ TEST(RunForCleanUp, RecordsTheRunAndNeverFails) {
     harness::CaseContext context;
     context.child_runs = &log;
     const harness::ScopedCaseContext installed(context);
-    run_for_clean_up(shell("kill -SEGV $$"));
+    run_for_clean_up(crashes());
     process::Command missing;
     missing.program = "/nonexistent/rook.exe";
     run_for_clean_up(missing);

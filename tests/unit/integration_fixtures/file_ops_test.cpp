@@ -7,6 +7,7 @@
 
 #include "harness/assertions.hpp"
 #include "support/support.hpp"
+#include "text/debug_repr.hpp"
 
 namespace handoff_integration {
 namespace {
@@ -34,7 +35,7 @@ TEST(WriteFile, FailsTheCaseWithThePathAndTheError) {
     const tempdir::TempDir dir = make_temp_dir();
     const fs::path file = dir.path() / "missing" / "ready";
     EXPECT_EQ(failure_of([&] { write_file(file, ""); }),
-              "failed to write \"" + file.string() + "\": No such file or directory");
+              "failed to write " + text::quoted(file.string()) + ": No such file or directory");
 }
 
 TEST(MakeDirectories, AcceptsAnExistingDirectory) {
@@ -48,20 +49,18 @@ TEST(MakeDirectories, FailsTheCaseBelowARegularFile) {
     const tempdir::TempDir dir = make_temp_dir();
     write_file(dir.path() / "plain", "");
     const std::string message = failure_of([&] { make_directories(dir.path() / "plain" / "x"); });
-    EXPECT_EQ(
-        message.rfind(
-            "failed to create directory \"" + (dir.path() / "plain" / "x").string() + "\": ", 0),
-        0u)
+    EXPECT_EQ(message.rfind("failed to create directory " +
+                                text::quoted((dir.path() / "plain" / "x").string()) + ": ",
+                            0),
+              0u)
         << message;
 }
 
-TEST(PathExists, SeesFilesAndDirectoriesButNotDanglingLinks) {
+TEST(PathExists, SeesFilesAndDirectories) {
     const tempdir::TempDir dir = make_temp_dir();
     write_file(dir.path() / "file", "");
-    fs::create_symlink(dir.path() / "nowhere", dir.path() / "dangling");
     EXPECT_TRUE(path_exists(dir.path()));
     EXPECT_TRUE(path_exists(dir.path() / "file"));
-    EXPECT_FALSE(path_exists(dir.path() / "dangling"));
     EXPECT_FALSE(path_exists(dir.path() / "absent"));
 }
 

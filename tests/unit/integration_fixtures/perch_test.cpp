@@ -1,11 +1,11 @@
 #include "handoff_integration/perch.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "handoff_integration/sandbox.hpp"
+#include "platform/this_process.hpp"
 #include "support/support.hpp"
 
 namespace handoff_integration {
@@ -32,9 +32,9 @@ TEST(MakePerch, LaysOutAListenerHeldByThisProcess) {
     EXPECT_TRUE(fs::is_regular_file(perch / "ready"));
     EXPECT_EQ(fs::file_size(perch / "ready"), 0u);
     const std::string info = read_file(perch / "info.json");
-    EXPECT_EQ(info, info_record("inbox-preserve-test", ::getpid()));
+    EXPECT_EQ(info, info_record("inbox-preserve-test", platform::this_process_id()));
     const auto record = nlohmann::json::parse(info);
-    EXPECT_EQ(record["pid"], ::getpid());
+    EXPECT_EQ(record["pid"], platform::this_process_id());
     EXPECT_EQ(record["rook_id"], "inbox-preserve-test");
 }
 

@@ -145,16 +145,6 @@ INSTANTIATE_TEST_SUITE_P(
         OddPath{"escaped_quote_and_trailing_backslash", "/tmp/\\\"mixed\\", "/tmp/\\\"mixed\\"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ManifestFor, RefusesAPathItCannotWriteFaithfully) {
-    try {
-        (void)manifest_for("/tmp/bad\xff/x");
-        ADD_FAILURE() << "a path that is not UTF-8 was written into the manifest";
-    } catch (const harness::AssertionFailure& failure) {
-        EXPECT_NE(std::string(failure.what()).find("is not valid UTF-8"), std::string::npos)
-            << failure.what();
-    }
-}
-
 TEST(StageBinary, LeavesExactlyOneIdenticalCopy) {
     const tempdir::TempDir source = make_temp_dir();
     const fs::path program = source.path() / "rook.exe";

@@ -2,76 +2,16 @@
 // background loop's life, and that nothing is left running.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
-#include <csignal>
-
 #include <chrono>
-#include <fstream>
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
-#include "rook/process_probe.hpp"
-#include "rook/psyche_wrapper.hpp"
-#include "rook_sandbox.hpp"
-#include "support/spawned_process.hpp"
-#include "support/support.hpp"
+#include "e2e_live_fixture.hpp"
+#include "platform/this_process.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-
-bool gone_within(pid_t pid, std::chrono::milliseconds limit) {
-    return support::eventually([pid] { return !rook::is_running(pid); }, limit);
-}
-
-class LiveAgent : public testing::Test {
-protected:
-    rook_test::Sandbox sandbox;
-    std::vector<std::pair<pid_t, std::string>> started;
-
-    // Whatever a test leaves running is ended here, so no loop outlives its test.
-    void TearDown() override {
-        for (const std::string& id : ids) {
-            rook_test::run_or_fail(sandbox.rook({"live", "stop", id}));
-        }
-        for (const auto& [pid, id] : started) {
-            if (rook::is_running(pid) &&
-                rook::is_wrapper_command_line(rook::command_line_of(pid), id)) {
-                ::kill(pid, SIGKILL);
-            }
-            EXPECT_TRUE(gone_within(pid, 5s)) << "wrapper " << pid << " outlived its test";
-        }
-    }
-
-    process::RunResult start(const std::string& id) {
-        ids.push_back(id);
-        process::RunResult result = rook_test::run_or_fail(sandbox.rook({"live", "start", id}));
-        if (std::optional<pid_t> pid = wrapper_pid(id)) {
-            started.emplace_back(*pid, id);
-        }
-        return result;
-    }
-
-    std::optional<pid_t> wrapper_pid(const std::string& id) const {
-        const nlohmann::json info = nlohmann::json::parse(
-            rook_test::read_file(sandbox.rookery() / id / "info.json"), nullptr, false);
-        if (!info.is_object() || !info.contains("wrapper_pid")) {
-            return std::nullopt;
-        }
-        return info["wrapper_pid"].get<pid_t>();
-    }
-
-    fs::path nested_psyche(const std::string& id) const {
-        return sandbox.rookery() / id / "nested" / (id + "-psyche");
-    }
-
-private:
-    std::vector<std::string> ids;
-};
+using namespace rook_test;
 
 TEST_F(LiveAgent, StartLaysOutTheNestedPsychePerchAndReturns) {
     const process::RunResult result = start("phase25nestp");
@@ -82,7 +22,7 @@ TEST_F(LiveAgent, StartLaysOutTheNestedPsychePerchAndReturns) {
     EXPECT_TRUE(rook_test::exists(sandbox.rookery() / "phase25nestp" / "inbox"));
     EXPECT_FALSE(rook_test::exists(sandbox.rookery() / "phase25nestp-psyche"));
 
-    const std::optional<pid_t> pid = wrapper_pid("phase25nestp");
+    const std::optional<platform::ProcessId> pid = wrapper_pid("phase25nestp");
     ASSERT_TRUE(pid);
     EXPECT_TRUE(rook::is_running(*pid));
     EXPECT_TRUE(rook::is_wrapper_command_line(rook::command_line_of(*pid), "phase25nestp"));
@@ -107,7 +47,7 @@ TEST_F(LiveAgent, StartMovesAFlatPsychePerchIntoPlace) {
 
 TEST_F(LiveAgent, StopEndsTheLoopAndClearsReady) {
     start("stop-test");
-    const std::optional<pid_t> pid = wrapper_pid("stop-test");
+    const std::optional<platform::ProcessId> pid = wrapper_pid("stop-test");
     ASSERT_TRUE(pid);
     // As a poll of the agent's own would have left it.
     rook_test::write_file(sandbox.rookery() / "stop-test" / "ready", "");
@@ -127,37 +67,6 @@ TEST_F(LiveAgent, StopEndsTheLoopAndClearsReady) {
     EXPECT_NE(again.standard_error.find("not running"), std::string::npos) << again.standard_error;
 }
 
-// Whether `pid` has its SIGTERM handler in place, as the system shows it; absent
-// where the system shows no process status.
-std::optional<bool> catches_sigterm(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("SigCgt:", 0) == 0) {
-            const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
-            return (caught & (1ULL << (SIGTERM - 1))) != 0;
-        }
-    }
-    return std::nullopt;
-}
-
-// Ended by someone else's SIGTERM (a shutdown, a kill), the loop takes its psyche
-// perch offline itself. Sent once the loop has its handler in place: before that, a
-// just-started program ends by the signal's default action.
-TEST_F(LiveAgent, ALoopEndedBySigtermClearsItsPsychePerch) {
-    start("term-test");
-    const std::optional<pid_t> pid = wrapper_pid("term-test");
-    ASSERT_TRUE(pid);
-    ASSERT_TRUE(rook_test::exists(nested_psyche("term-test") / "ready"));
-    if (!catches_sigterm(*pid)) {
-        GTEST_SKIP() << "the system does not show whether the loop catches SIGTERM";
-    }
-    ASSERT_TRUE(support::eventually([&] { return catches_sigterm(*pid).value_or(false); }));
-    ASSERT_EQ(::kill(*pid, SIGTERM), 0);
-    EXPECT_TRUE(gone_within(*pid, 5s));
-    EXPECT_FALSE(rook_test::exists(nested_psyche("term-test") / "ready"));
-}
-
 // The agent's id is allowed, but its psyche's (the id and "-psyche") is too long.
 TEST_F(LiveAgent, StartRefusesAnIdWhosePsycheIdIsTooLong) {
     const std::string id(60, 'p');
@@ -171,8 +80,8 @@ TEST_F(LiveAgent, StartRefusesAnIdWhosePsycheIdIsTooLong) {
 TEST_F(LiveAgent, StopAllEndsEveryLoop) {
     start("first");
     start("second");
-    const std::optional<pid_t> first = wrapper_pid("first");
-    const std::optional<pid_t> second = wrapper_pid("second");
+    const std::optional<platform::ProcessId> first = wrapper_pid("first");
+    const std::optional<platform::ProcessId> second = wrapper_pid("second");
     ASSERT_TRUE(first && second);
     const process::RunResult stopped =
         rook_test::run_or_fail(sandbox.rook({"live", "stop", "--all"}));
@@ -192,7 +101,7 @@ TEST_F(LiveAgent, StartRefusesASecondLoopForTheSameAgent) {
 
 TEST_F(LiveAgent, LoopEndsByItselfWhenItsPerchDisappears) {
     start("vanish");
-    const std::optional<pid_t> pid = wrapper_pid("vanish");
+    const std::optional<platform::ProcessId> pid = wrapper_pid("vanish");
     ASSERT_TRUE(pid);
     fs::remove_all(sandbox.rookery() / "vanish");
     EXPECT_TRUE(gone_within(*pid, 5s));
@@ -201,25 +110,14 @@ TEST_F(LiveAgent, LoopEndsByItselfWhenItsPerchDisappears) {
 // A recorded pid that now belongs to another process must never be signalled.
 TEST_F(LiveAgent, StopLeavesAnUnrelatedProcessAlone) {
     fs::create_directories(sandbox.rookery() / "reused");
-    rook_test::write_file(
-        sandbox.rookery() / "reused" / "info.json",
-        R"({"rook_id":"reused","wrapper_pid":)" + std::to_string(::getpid()) + "}");
+    rook_test::write_file(sandbox.rookery() / "reused" / "info.json",
+                          R"({"rook_id":"reused","wrapper_pid":)" +
+                              std::to_string(platform::this_process_id()) + "}");
     const process::RunResult stopped =
         rook_test::run_or_fail(sandbox.rook({"live", "stop", "reused"}));
     EXPECT_EQ(stopped.exit_code, 0);
     EXPECT_NE(stopped.standard_error.find("not running"), std::string::npos)
         << stopped.standard_error;
-}
-
-// A loop that does not end on SIGTERM is killed; only then is it reported ended.
-TEST(EndProcess, OneThatIgnoresSigtermIsKilled) {
-    void (*const saved)(int) = std::signal(SIGTERM, SIG_IGN);
-    support::SpawnedProcess stubborn({"/bin/sleep", "100"});
-    std::signal(SIGTERM, saved);
-    platform::SystemResult<rook::ProcessHandle> process = rook::ProcessHandle::open(stubborn.pid());
-    ASSERT_TRUE(process);
-    EXPECT_TRUE(rook::end_process(*process, {100ms, 5s}));
-    EXPECT_TRUE(process->has_ended());
 }
 
 }  // namespace

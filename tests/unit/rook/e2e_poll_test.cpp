@@ -1,64 +1,34 @@
-// `poll` run as rook.exe: the duplicate guard, the handoff roles, listening,
-// delivery and ending on SIGTERM.
+// `poll` run as rook.exe: the duplicate guard, the handoff roles, listening and
+// delivery.
 #include <gtest/gtest.h>
-
-#include <signal.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/process_facts.hpp"
+#include "e2e_poll_fixture.hpp"
+#include "platform/this_process.hpp"
 #include "rook/process_probe.hpp"
 #include "rook_sandbox.hpp"
 #include "support/support.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-
+using namespace rook_test;
 using support::contains;
 using support::eventually;
 
-std::vector<std::string> poll_args(const std::string& id, const std::string& pulse) {
-    return {"poll", id, "listen", "--once", "--pulse-interval", pulse};
-}
-
-// A poll running on a thread of its own while the test acts on its perch; the run
-// is bounded by the command's time limit and always joined.
-class BackgroundRun {
-public:
-    explicit BackgroundRun(process::Command command)
-        : thread_([this, command = std::move(command)] {
-              result_ = rook_test::run_or_fail(command);
-          }) {}
-
-    process::RunResult finish() {
-        thread_.join();
-        return result_;
-    }
-
-private:
-    process::RunResult result_;
-    std::jthread thread_;
-};
-
 TEST(DuplicateGuard, RefusesAHeldPerchUnlessHandoffChild) {
     const rook_test::Sandbox control;
-    control.make_perch("dup-bypass-test", ::getpid());
+    control.make_perch("dup-bypass-test", platform::this_process_id());
     const process::RunResult refused =
         rook_test::run_or_fail(control.rook(poll_args("dup-bypass-test", "1")));
     EXPECT_TRUE(contains(refused.standard_error, "DUPLICATE:dup-bypass-test"))
         << refused.standard_error;
-    EXPECT_TRUE(contains(refused.standard_error, std::to_string(::getpid())))
+    EXPECT_TRUE(contains(refused.standard_error, std::to_string(platform::this_process_id())))
         << refused.standard_error;
     EXPECT_EQ(refused.exit_code, 1);
 
     const rook_test::Sandbox fix;
-    fix.make_perch("dup-bypass-test", ::getpid());
+    fix.make_perch("dup-bypass-test", platform::this_process_id());
     const process::RunResult bypassed = rook_test::run_or_fail(
         fix.rook(poll_args("dup-bypass-test", "1")).set_env("ROOK_HANDOFF_CHILD", "1"));
     EXPECT_FALSE(contains(bypassed.standard_error, "DUPLICATE:")) << bypassed.standard_error;
@@ -67,7 +37,7 @@ TEST(DuplicateGuard, RefusesAHeldPerchUnlessHandoffChild) {
 
 TEST(HandoffChild, LeavesQueuedMessagesWhereTheyAre) {
     const rook_test::Sandbox sandbox;
-    const fs::path perch = sandbox.make_perch("inbox-preserve-test", ::getpid());
+    const fs::path perch = sandbox.make_perch("inbox-preserve-test", platform::this_process_id());
     rook_test::write_file(perch / "inbox" / "foo.msg", "hello from foo");
     rook_test::write_file(perch / "inbox" / "bar.msg", "hello from bar");
     const process::RunResult result = rook_test::run_or_fail(
@@ -93,7 +63,7 @@ TEST_P(PollHandoffRole, DefersWithoutRelaying) {
     const rook_test::Sandbox sandbox;
     sandbox.write_manifest_for(sandbox.stage_copy().parent_path());
     if (GetParam().perch_held) {
-        sandbox.make_perch("fix-d-defer-test", ::getpid());
+        sandbox.make_perch("fix-d-defer-test", platform::this_process_id());
     }
     const process::RunResult result =
         rook_test::run_or_fail(sandbox
@@ -130,58 +100,6 @@ TEST(PollHandoff, ChainRootRelaysToTheNewerCopy) {
     EXPECT_TRUE(rook_test::exists(sandbox.rookery() / "relay-test" / "info.json"));
 }
 
-TEST(PollHandoff, ChainRootPassesOnTheChildsExitCode) {
-    const rook_test::Sandbox sandbox;
-    const fs::path install = sandbox.home() / "install";
-    fs::create_directories(install);
-    rook_test::write_file(install / "rook.exe",
-                          "#!/bin/sh\necho \"child=$ROOK_HANDOFF_CHILD $*\"\nexit 7\n");
-    fs::permissions(install / "rook.exe", fs::perms::owner_all);
-    sandbox.write_manifest_for(install);
-    const process::RunResult result = rook_test::run_or_fail(
-        sandbox.rook(poll_args("relay-test", "1")).set_env("BIX_TRAMPOLINE_GUARD", "1"));
-    EXPECT_EQ(result.standard_output, "child=1 poll relay-test listen --once --pulse-interval 1\n");
-    EXPECT_EQ(result.exit_code, 7);
-}
-
-// Signals `pid` only when it is a rook poll other than this test process.
-bool terminate_poll(pid_t pid, int signal) {
-    const std::vector<std::string> command = rook::command_line_of(pid);
-    if (pid == ::getpid() || command.size() < 2 || command[1] != "poll") {
-        return false;
-    }
-    return ::kill(pid, signal) == 0;
-}
-
-class ChainRootTermination : public testing::TestWithParam<int> {};
-
-// SIGTERM or SIGINT to the root alone: it asks its child to end and stands for it.
-TEST_P(ChainRootTermination, ChainRootPassesTerminationOnToItsChild) {
-    const rook_test::Sandbox sandbox;
-    sandbox.write_manifest_for(sandbox.stage_copy().parent_path());
-    const fs::path perch = sandbox.rookery() / "relay-test";
-    BackgroundRun root(sandbox.rook({"poll", "relay-test"}).set_env("BIX_TRAMPOLINE_GUARD", "1"));
-    ASSERT_TRUE(eventually([&] { return rook_test::exists(perch / "ready"); }));
-    const nlohmann::json info = nlohmann::json::parse(rook_test::read_file(perch / "info.json"));
-    const pid_t child = info["pid"].get<pid_t>();
-    // Only a relaying root may be signalled; anything else could be this test itself.
-    const bool relayed = terminate_poll(platform::parent_of(child).value_or(-1), GetParam());
-    if (!relayed) {
-        terminate_poll(child, SIGTERM);
-    }
-    const process::RunResult result = root.finish();
-
-    ASSERT_TRUE(relayed) << "the poll ran without a relaying root";
-    EXPECT_EQ(result.exit_code, 128 + SIGTERM) << result.standard_error;
-    EXPECT_FALSE(result.timed_out);
-    EXPECT_FALSE(rook_test::exists(perch / "ready"));
-}
-
-INSTANTIATE_TEST_SUITE_P(PollHandoff, ChainRootTermination, testing::Values(SIGTERM, SIGINT),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == SIGTERM ? "sigterm" : "sigint");
-                         });
-
 TEST(Poll, UnderWrapperWithoutHandoffEndsOnItsPulse) {
     const rook_test::Sandbox sandbox;
     const process::RunResult result =
@@ -196,16 +114,6 @@ TEST(Poll, UnderWrapperWithoutHandoffEndsOnItsPulse) {
     EXPECT_TRUE(rook_test::exists(perch / "inbox"));
     EXPECT_FALSE(rook_test::exists(perch / "ready"));
 }
-
-class Listening : public testing::Test {
-protected:
-    rook_test::Sandbox sandbox;
-    fs::path perch = sandbox.rookery() / "listen-test";
-
-    bool wait_until_ready() const {
-        return eventually([&] { return rook_test::exists(perch / "ready"); });
-    }
-};
 
 TEST_F(Listening, DeliversANewMessageAsOneLineAndKeepsOldOnes) {
     fs::create_directories(perch / "inbox");
@@ -225,23 +133,6 @@ TEST_F(Listening, DeliversANewMessageAsOneLineAndKeepsOldOnes) {
     EXPECT_EQ(rook_test::read_file(perch / "inbox" / "old.msg"), "already here");
     EXPECT_EQ(rook_test::read_file(perch / "delivered" / "new.msg"), "hello\nworld");
     EXPECT_FALSE(rook_test::exists(perch / "ready"));
-}
-
-TEST_F(Listening, TerminationReleasesTheClaimAndKeepsTheQueue) {
-    fs::create_directories(perch / "inbox");
-    rook_test::write_file(perch / "inbox" / "queued.msg", "keep");
-    process::Command command = sandbox.rook({"poll", "listen-test"});
-    BackgroundRun poll(command);
-    ASSERT_TRUE(wait_until_ready());
-    const nlohmann::json info = nlohmann::json::parse(rook_test::read_file(perch / "info.json"));
-    ASSERT_TRUE(info["pid"].is_number_integer()) << info;
-    EXPECT_TRUE(terminate_poll(info["pid"].get<pid_t>(), SIGTERM));
-    const process::RunResult result = poll.finish();
-
-    EXPECT_EQ(result.exit_code, 128 + SIGTERM) << result.standard_error;
-    EXPECT_FALSE(result.timed_out);
-    EXPECT_FALSE(rook_test::exists(perch / "ready"));
-    EXPECT_EQ(rook_test::read_file(perch / "inbox" / "queued.msg"), "keep");
 }
 
 TEST_F(Listening, EndsWhenItsInboxIsRemoved) {

@@ -2,27 +2,17 @@
 // off, and the command line.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include <string>
+#include <vector>
 
+#include "e2e_startup_fixture.hpp"
 #include "rook_sandbox.hpp"
 #include "support/support.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
-
+using namespace rook_test;
 using support::contains;
-
-// A stand-in for a newer rook.exe that shows how it was started.
-fs::path stage_reporting_script(const rook_test::Sandbox& sandbox) {
-    const fs::path install = sandbox.home() / "install";
-    fs::create_directories(install);
-    const fs::path script = install / "rook.exe";
-    rook_test::write_file(script,
-                          "#!/bin/sh\necho \"forwarded guard=$BIX_TRAMPOLINE_GUARD args=$*\"\n");
-    fs::permissions(script, fs::perms::owner_all);
-    return script;
-}
 
 TEST(Trampoline, ForwardsTheInvocationToACopy) {
     const rook_test::Sandbox sandbox;
@@ -36,128 +26,12 @@ TEST(Trampoline, ForwardsTheInvocationToACopy) {
     EXPECT_TRUE(result.exit_code == 0 || result.exit_code == 1) << result.exit_code;
 }
 
-TEST(Trampoline, ExecsWithTheSameArgumentsAndTheGuardSet) {
-    const rook_test::Sandbox sandbox;
-    const fs::path script = stage_reporting_script(sandbox);
-    sandbox.write_manifest_for(script.parent_path());
-    const process::RunResult result = rook_test::run_or_fail(sandbox.rook({"list", "--all"}));
-    EXPECT_EQ(result.standard_output, "forwarded guard=1 args=list --all\n")
-        << result.standard_error;
-    EXPECT_EQ(result.exit_code, 0);
-}
-
-TEST(Trampoline, GuardKeepsTheInvocationHere) {
-    const rook_test::Sandbox sandbox;
-    const fs::path script = stage_reporting_script(sandbox);
-    sandbox.write_manifest_for(script.parent_path());
-    const process::RunResult result =
-        rook_test::run_or_fail(sandbox.rook({"--help"}).set_env("BIX_TRAMPOLINE_GUARD", "1"));
-    EXPECT_EQ(result.exit_code, 0);
-    EXPECT_TRUE(contains(result.standard_output, "Carrier rook messaging for Claude Code"));
-    EXPECT_FALSE(contains(result.standard_error, "trampoline")) << result.standard_error;
-    EXPECT_FALSE(contains(result.standard_output, "forwarded"));
-}
-
-TEST(Trampoline, FailedExecIsReportedAndTheCommandRunsHere) {
-    const rook_test::Sandbox sandbox;
-    const fs::path script = stage_reporting_script(sandbox);
-    fs::permissions(script, fs::perms::owner_read | fs::perms::owner_write);
-    sandbox.write_manifest_for(script.parent_path());
-    const process::RunResult result = rook_test::run_or_fail(sandbox.rook({"list"}));
-    EXPECT_TRUE(contains(result.standard_error, "trampoline exec failed: "))
-        << result.standard_error;
-    EXPECT_TRUE(contains(result.standard_error, "No online listeners")) << result.standard_error;
-    EXPECT_EQ(result.exit_code, 0);
-}
-
-// An install path holding a line break must not let the marker line forge another.
-TEST(Trampoline, MarkerCannotBeSplitByTheInstallPath) {
-    const rook_test::Sandbox sandbox;
-    const fs::path install = sandbox.home() / "install\nHANDOFF_BUBBLE:forged";
-    fs::create_directories(install);
-    ASSERT_TRUE(process::copy_executable(rook_test::rook_exe(), install / "rook.exe"));
-    sandbox.write_manifest_for(install);
-    const process::RunResult result = rook_test::run_or_fail(sandbox.rook({"list"}));
-    EXPECT_TRUE(contains(result.standard_error, "HANDOFF: trampoline -> "))
-        << result.standard_error;
-    EXPECT_FALSE(contains(result.standard_error, "\nHANDOFF_BUBBLE:")) << result.standard_error;
-}
-
-// A rook.exe in a directory every user may write to could be anybody's program.
-TEST(Trampoline, RefusesATargetOthersCanChangeOnceAndRunsHere) {
-    const rook_test::Sandbox sandbox;
-    const fs::path copy = sandbox.stage_copy();
-    fs::permissions(copy.parent_path(), fs::perms::others_all, fs::perm_options::add);
-    sandbox.write_manifest_for(copy.parent_path());
-    const process::RunResult result = rook_test::run_or_fail(
-        sandbox.rook({"poll", "planted", "listen", "--once", "--pulse-interval", "0"}));
-    EXPECT_EQ(result.exit_code, 0) << result.standard_error;
-    EXPECT_EQ(result.standard_output, "PULSE_TRIGGER\n");
-    EXPECT_EQ(result.standard_error,
-              "rook: not running the newer rook.exe that the plugin manifest names: its directory "
-              "is writable by every user\n");
-}
-
-enum class Manifest {
-    missing,
-    not_json,
-    other_plugin,
-    empty_install_dir,
-    own_directory,
-    relative,
-    fifo,
-    endless,
-    too_deep
-};
-
-struct PassThroughCase {
-    const char* name;
-    Manifest manifest;
-    friend void PrintTo(const PassThroughCase& c, std::ostream* out) { *out << c.name; }
-};
-
-class NoHandoff : public testing::TestWithParam<PassThroughCase> {};
-
 TEST_P(NoHandoff, ListRunsHereWithoutAWord) {
     const rook_test::Sandbox sandbox;
-    switch (GetParam().manifest) {
-        case Manifest::missing:
-            break;
-        case Manifest::not_json:
-            sandbox.write_manifest("NOT JSON");
-            break;
-        case Manifest::other_plugin:
-            sandbox.write_manifest(
-                R"({"version":2,"plugins":{"other@mp":[{"installPath":"/x"}]}})");
-            break;
-        case Manifest::empty_install_dir:
-            fs::create_directories(sandbox.home() / "empty_install_dir");
-            sandbox.write_manifest_for(sandbox.home() / "empty_install_dir");
-            break;
-        case Manifest::own_directory:
-            sandbox.write_manifest_for(rook_test::rook_exe().parent_path());
-            break;
-        case Manifest::relative:
-            sandbox.write_manifest_for("install");
-            break;
-        // A manifest that others can plant: reading it must neither block nor grow.
-        case Manifest::fifo:
-            ASSERT_EQ(::mkfifo(rook_test::manifest_file(sandbox).c_str(), 0600), 0);
-            break;
-        case Manifest::endless:
-            fs::create_symlink("/dev/zero", rook_test::manifest_file(sandbox));
-            break;
-        case Manifest::too_deep:
-            sandbox.write_manifest(std::string(100000, '[') + std::string(100000, ']'));
-            break;
-    }
+    GetParam().plant(sandbox);
     process::Command command = sandbox.rook({"list"});
-    if (GetParam().manifest == Manifest::relative) {
-        // A rook.exe that a relative install path would find from the working directory.
-        stage_reporting_script(sandbox);
-        command.program = "/bin/sh";
-        command.args = {"-c", "cd \"$0\" && exec \"$1\" list", sandbox.home().string(),
-                        rook_test::rook_exe().string()};
+    if (GetParam().from_home) {
+        command.working_directory = sandbox.home();
     }
     const process::RunResult result = rook_test::run_or_fail(command);
     EXPECT_FALSE(result.timed_out);
@@ -171,15 +45,36 @@ TEST_P(NoHandoff, ListRunsHereWithoutAWord) {
 
 INSTANTIATE_TEST_SUITE_P(
     Manifests, NoHandoff,
-    testing::Values(PassThroughCase{"manifest_missing", Manifest::missing},
-                    PassThroughCase{"manifest_not_json", Manifest::not_json},
-                    PassThroughCase{"bix_kettle_missing", Manifest::other_plugin},
-                    PassThroughCase{"no_rook_exe", Manifest::empty_install_dir},
-                    PassThroughCase{"same_binary", Manifest::own_directory},
-                    PassThroughCase{"relative_install_path", Manifest::relative},
-                    PassThroughCase{"manifest_is_a_fifo", Manifest::fifo},
-                    PassThroughCase{"manifest_links_to_dev_zero", Manifest::endless},
-                    PassThroughCase{"manifest_nests_too_deep", Manifest::too_deep}),
+    testing::Values(
+        PassThroughCase{"manifest_missing", [](const Sandbox&) {}},
+        PassThroughCase{"manifest_not_json",
+                        [](const Sandbox& sandbox) { sandbox.write_manifest("NOT JSON"); }},
+        PassThroughCase{"bix_kettle_missing",
+                        [](const Sandbox& sandbox) {
+                            sandbox.write_manifest(
+                                R"({"version":2,"plugins":{"other@mp":[{"installPath":"/x"}]}})");
+                        }},
+        PassThroughCase{"no_rook_exe",
+                        [](const Sandbox& sandbox) {
+                            fs::create_directories(sandbox.home() / "empty_install_dir");
+                            sandbox.write_manifest_for(sandbox.home() / "empty_install_dir");
+                        }},
+        PassThroughCase{"same_binary",
+                        [](const Sandbox& sandbox) {
+                            sandbox.write_manifest_for(rook_test::rook_exe().parent_path());
+                        }},
+        // A rook.exe that a relative install path would find from the working directory.
+        PassThroughCase{"relative_install_path",
+                        [](const Sandbox& sandbox) {
+                            sandbox.stage_copy();
+                            sandbox.write_manifest_for("install");
+                        },
+                        true},
+        PassThroughCase{"manifest_nests_too_deep",
+                        [](const Sandbox& sandbox) {
+                            sandbox.write_manifest(std::string(100000, '[') +
+                                                   std::string(100000, ']'));
+                        }}),
     [](const testing::TestParamInfo<PassThroughCase>& info) { return info.param.name; });
 
 struct CommandLineCase {

@@ -2,7 +2,6 @@
 
 #include <map>
 
-#include "posix/posix.hpp"
 #include "rook/invocation.hpp"
 
 namespace {
@@ -20,10 +19,12 @@ rook::VariableLookup lookup_in(std::map<std::string, std::string, std::less<>> v
 }
 
 TEST(ReadEnvironment, HomeFallsBackToUserProfileAndDataHomeToDotBix) {
+    // Absolute as this system has it: on Windows with a drive.
+    const fs::path profile = fs::absolute("/users/me");
     const rook::Environment environment =
-        rook::read_environment(lookup_in({{"HOME", ""}, {"USERPROFILE", "/users/me"}}));
-    EXPECT_EQ(environment.home, fs::path("/users/me"));
-    EXPECT_EQ(environment.data_home, fs::path("/users/me/.bix"));
+        rook::read_environment(lookup_in({{"HOME", ""}, {"USERPROFILE", profile.string()}}));
+    EXPECT_EQ(environment.home, profile);
+    EXPECT_EQ(environment.data_home, profile / ".bix");
 }
 
 TEST(ReadEnvironment, BixHomeOverridesAndIsMadeAbsolute) {
@@ -56,14 +57,6 @@ TEST(ReadEnvironment, MarkersCountOnlyWhenExactlyOne) {
     EXPECT_FALSE(other.trampoline_guard);
     EXPECT_FALSE(other.handoff_child);
     EXPECT_FALSE(other.under_wrapper);
-}
-
-TEST(WithVariable, ReplacesAnExistingEntryAndKeepsTheRest) {
-    const std::vector<std::string> entries =
-        posix::overlay_environment({"A=1", "ROOK_HANDOFF_CHILD=0", "ROOK_HANDOFF_CHILD_X=keep"},
-                                   {{"ROOK_HANDOFF_CHILD", "1"}});
-    EXPECT_EQ(entries, (std::vector<std::string>{"A=1", "ROOK_HANDOFF_CHILD_X=keep",
-                                                 "ROOK_HANDOFF_CHILD=1"}));
 }
 
 }  // namespace

@@ -23,8 +23,9 @@ TEST_P(CandidateFromManifest, IsRookExeInAnAbsoluteInstallPath) {
 INSTANTIATE_TEST_SUITE_P(
     Manifests, CandidateFromManifest,
     testing::Values(
-        ManifestCase{"names_install_dir", rook_test::manifest_naming("/opt/bix"),
-                     fs::path("/opt/bix/rook.exe")},
+        // Absolute as this system has it: on Windows with a drive.
+        ManifestCase{"names_install_dir", rook_test::manifest_naming(fs::absolute("/opt/bix")),
+                     fs::absolute("/opt/bix") / "rook.exe"},
         ManifestCase{"not_json", "NOT JSON", std::nullopt},
         ManifestCase{"empty_text", "", std::nullopt},
         ManifestCase{"other_plugin_only",

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <ctime>
+#include <chrono>
+#include <cstdint>
+#include <limits>
 #include <string>
+#include <vector>
 
+#include "platform/native.hpp"
 #include "rook/info_record.hpp"
 
 namespace {
@@ -24,26 +28,43 @@ TEST(InfoRecord, ReadsTheListenerRecordOfAPerch) {
 
 struct PidCase {
     const char* name;
-    const char* pid_json;
+    std::string pid_json;
     friend void PrintTo(const PidCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class UnusablePid : public testing::TestWithParam<PidCase> {};
 
+// One more than this system's largest pid (INT_MAX where a pid is a pid_t).
+std::string beyond_the_largest_pid() {
+    return std::to_string(std::int64_t{std::numeric_limits<platform::ProcessId>::max()} + 1);
+}
+
 // A pid that could address a process group, or none at all, must never be signalled.
 TEST_P(UnusablePid, ReadsAsAbsent) {
-    const std::string text = std::string(R"({"rook_id":"a","pid":)") + GetParam().pid_json + "}";
+    const std::string text = R"({"rook_id":"a","pid":)" + GetParam().pid_json + "}";
     const auto parsed = rook::parse_info_record(text);
     ASSERT_TRUE(record_of(parsed)) << text;
     EXPECT_FALSE(record_of(parsed)->pid) << text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Pids, UnusablePid,
-                         testing::Values(PidCase{"largest_u32", "4294967295"},
-                                         PidCase{"beyond_i64", "18446744073709551615"},
-                                         PidCase{"zero", "0"}, PidCase{"negative", "-1"},
-                                         PidCase{"text", R"("123")"}, PidCase{"fraction", "12.5"},
-                                         PidCase{"null", "null"}),
+// The largest 32-bit value is one more such pid where a pid is a pid_t; on Windows
+// it is the largest pid itself.
+std::vector<PidCase> unusable_pids() {
+    std::vector<PidCase> pids{{"beyond_the_largest", beyond_the_largest_pid()},
+                              {"beyond_i64", "18446744073709551615"},
+                              {"zero", "0"},
+                              {"negative", "-1"},
+                              {"text", R"("123")"},
+                              {"fraction", "12.5"},
+                              {"null", "null"}};
+    constexpr std::int64_t largest_pid = std::numeric_limits<platform::ProcessId>::max();
+    if (largest_pid < 4294967295LL) {
+        pids.push_back({"largest_u32", "4294967295"});
+    }
+    return pids;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pids, UnusablePid, testing::ValuesIn(unusable_pids()),
                          [](const testing::TestParamInfo<PidCase>& info) {
                              return info.param.name;
                          });
@@ -79,10 +100,9 @@ TEST(InfoRecord, TimestampIsUtcSeconds) {
     EXPECT_EQ(now[10], 'T');
     EXPECT_EQ(now.back(), 'Z');
     // The current year, not whatever an unset calendar time would give.
-    const std::time_t seconds = std::time(nullptr);
-    std::tm utc{};
-    ASSERT_NE(gmtime_r(&seconds, &utc), nullptr);
-    EXPECT_EQ(now.substr(0, 4), std::to_string(utc.tm_year + 1900)) << now;
+    const std::chrono::year_month_day today{
+        std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())};
+    EXPECT_EQ(now.substr(0, 4), std::to_string(static_cast<int>(today.year()))) << now;
 }
 
 }  // namespace

@@ -2,10 +2,9 @@
 // captured.
 #pragma once
 
-#include <unistd.h>
-
 #include <sstream>
 
+#include "platform/this_process.hpp"
 #include "rook/invocation.hpp"
 #include "rook_sandbox.hpp"
 
@@ -24,7 +23,7 @@ inline rook::Invocation invocation_in(const Sandbox& sandbox,
     invocation.environment.home = sandbox.home();
     invocation.environment.data_home = sandbox.data_home();
     invocation.running_executable = sandbox.home() / "running" / "rook.exe";
-    invocation.self = ::getpid();
+    invocation.self = platform::this_process_id();
     return invocation;
 }
 

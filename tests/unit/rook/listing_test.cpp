@@ -4,7 +4,8 @@
 
 #include "invocation_fixture.hpp"
 #include "rook/listing.hpp"
-#include "support/spawned_process.hpp"
+#include "rook_children.hpp"
+#include "support/live_child.hpp"
 
 namespace {
 
@@ -17,7 +18,7 @@ protected:
     rook::Invocation invocation = rook_test::invocation_in(sandbox);
 
     // A sleeping child of this test stands for a running listener.
-    support::SpawnedProcess listener{{"/bin/sleep", "60"}};
+    support::LiveChild listener{rook_test::sleeper().path, rook_test::sleeper().arguments};
     void online(const char* id) const { sandbox.make_perch(id, listener.pid()); }
     void offline(const char* id) const { sandbox.make_perch(id, INT_MAX); }
 };
@@ -49,7 +50,9 @@ TEST_F(Listing, SurveyIncludesNestedPerchesAndSkipsStrangeEntries) {
     fs::create_directories(sandbox.rookery() / "agent" / "nested" / "agent-psyche" / "inbox");
     fs::create_directories(sandbox.rookery() / "with space");
     rook_test::write_file(sandbox.rookery() / "stray-file", "");
-    fs::create_directory_symlink(sandbox.home(), sandbox.rookery() / "link");
+    // Where the system makes links: MinGW's library makes none on Windows.
+    std::error_code no_links;
+    fs::create_directory_symlink(sandbox.home(), sandbox.rookery() / "link", no_links);
     fs::create_directories(sandbox.rookery() / "broken");
     rook_test::write_file(sandbox.rookery() / "broken" / "info.json", "x");
 

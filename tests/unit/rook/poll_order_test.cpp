@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include "invocation_fixture.hpp"
+#include "platform/this_process.hpp"
 #include "rook/poll_command.hpp"
-#include "support/spawned_process.hpp"
+#include "rook_children.hpp"
+#include "support/live_child.hpp"
 
 namespace {
 
@@ -41,7 +41,8 @@ TEST_P(PollCheckOrder, DecidesBetweenGuardHandoffAndListening) {
     }
     const char* id = "order-test";
     // A sleeping child of this test stands for the listener that holds the perch.
-    const support::SpawnedProcess listener({"/bin/sleep", "60"});
+    const rook_test::Program sleeper = rook_test::sleeper();
+    const support::LiveChild listener(sleeper.path, sleeper.arguments);
     if (c.perch_held) {
         sandbox.make_perch(id, listener.pid());
         rook_test::write_file(sandbox.rookery() / id / "inbox" / "queued.msg", "keep");
@@ -126,7 +127,9 @@ TEST(PollListening, SetupKeepsTheQueueAndTheClaimIsReleased) {
     EXPECT_EQ(rook_test::read_file(perch / "inbox" / "queued.msg"), "waiting");
     EXPECT_FALSE(rook_test::exists(perch / "ready"));
     const std::string info = rook_test::read_file(perch / "info.json");
-    EXPECT_NE(info.find("\"pid\":" + std::to_string(::getpid())), std::string::npos) << info;
+    EXPECT_NE(info.find("\"pid\":" + std::to_string(platform::this_process_id())),
+              std::string::npos)
+        << info;
     EXPECT_NE(info.find("\"session_id\":\"s-1\""), std::string::npos) << info;
 }
 

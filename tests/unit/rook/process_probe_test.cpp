@@ -1,51 +1,54 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <climits>
 #include <cstdint>
+#include <limits>
 
+#include "platform/child_control.hpp"
 #include "platform/spawn.hpp"
+#include "platform/this_process.hpp"
 #include "rook/process_probe.hpp"
 #include "rook/psyche_wrapper.hpp"
-
-extern char** environ;
+#include "rook_children.hpp"
 
 namespace {
 
+// The largest is the system's: INT_MAX where a pid is a pid_t, the largest DWORD on
+// Windows.
 TEST(AsProcessId, KeepsOnlyValuesThatNameOneProcess) {
-    EXPECT_EQ(rook::as_process_id(1), 1);
-    EXPECT_EQ(rook::as_process_id(INT_MAX), INT_MAX);
+    constexpr auto largest = std::numeric_limits<platform::ProcessId>::max();
+    EXPECT_EQ(rook::as_process_id(1), platform::ProcessId{1});
+    EXPECT_EQ(rook::as_process_id(largest), largest);
     EXPECT_FALSE(rook::as_process_id(0));
     EXPECT_FALSE(rook::as_process_id(-1));
-    EXPECT_FALSE(rook::as_process_id(std::int64_t{INT_MAX} + 1));
-    EXPECT_FALSE(rook::as_process_id(4294967295));
+    EXPECT_FALSE(rook::as_process_id(std::int64_t{largest} + 1));
+    EXPECT_FALSE(rook::as_process_id(std::numeric_limits<std::int64_t>::max()));
 }
 
 TEST(IsRunning, ThisProcessRunsAndImpossiblePidsDoNot) {
-    EXPECT_TRUE(rook::is_running(::getpid()));
+    EXPECT_TRUE(rook::is_running(platform::this_process_id()));
     EXPECT_FALSE(rook::is_running(0));
     EXPECT_FALSE(rook::is_running(-1));
     EXPECT_FALSE(rook::is_running(INT_MAX));
 }
 
-// An ended child that nobody reaped yet still answers kill(pid, 0).
+// An ended child that nobody reaped yet still exists for the system (kill(pid, 0)
+// answers; on Windows the process object stays while a handle is open).
 TEST(IsRunning, AnUnreapedZombieHasEnded) {
+    const rook_test::Program quick = rook_test::quick_exit();
     platform::SpawnRequest request;
-    request.program = "/bin/true";
-    const platform::SystemResult<platform::Spawned> started = platform::spawn(request);
+    request.program = quick.path;
+    request.arguments = quick.arguments;
+    platform::SystemResult<platform::Spawned> started = platform::spawn(request);
     ASSERT_TRUE(started);
-    const pid_t pid = started->child.pid();
-    siginfo_t info{};
-    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT), 0);
-    EXPECT_FALSE(rook::is_running(pid));
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    platform::ChildHandle& child = started->child;
+    platform::ending_signal(child);
+    EXPECT_FALSE(rook::is_running(child.pid()));
+    platform::reap(child);
 }
 
 TEST(CommandLineOf, ReadsThisProcessAndNothingForAnEndedOne) {
-    const std::vector<std::string> own = rook::command_line_of(::getpid());
+    const std::vector<std::string> own = rook::command_line_of(platform::this_process_id());
     ASSERT_FALSE(own.empty());
     EXPECT_NE(own.front().find("rook_unit_test"), std::string::npos) << own.front();
     EXPECT_TRUE(rook::command_line_of(INT_MAX).empty());

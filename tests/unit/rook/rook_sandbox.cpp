@@ -4,6 +4,7 @@
 #include <utility>
 #include <variant>
 
+#include "platform/native.hpp"
 #include "support/file_writing.hpp"
 
 namespace rook_test {
@@ -47,7 +48,7 @@ fs::path Sandbox::stage_copy() const {
     return value_or_throw(sandbox_home::stage_copy(rook_exe(), install_dir));
 }
 
-fs::path Sandbox::make_perch(std::string_view id, pid_t pid) const {
+fs::path Sandbox::make_perch(std::string_view id, platform::ProcessId pid) const {
     const fs::path perch = rookery() / id;
     fs::create_directories(perch / "inbox");
     write_file(perch / "ready", "");
@@ -94,7 +95,10 @@ process::RunResult run_or_fail(const process::Command& command) {
     if (!outcome) {
         throw std::runtime_error(outcome.error().message());
     }
-    return std::move(outcome).value();
+    process::RunResult result = std::move(outcome).value();
+    result.standard_output = support::from_text_mode(std::move(result.standard_output));
+    result.standard_error = support::from_text_mode(std::move(result.standard_error));
+    return result;
 }
 
 }  // namespace rook_test

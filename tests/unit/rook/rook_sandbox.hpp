@@ -6,13 +6,12 @@
 // the test that took it.
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/native.hpp"
 #include "process/process.hpp"
 #include "sandbox_home/sandbox_home.hpp"
 #include "support/support.hpp"
@@ -36,7 +35,7 @@ public:
     std::filesystem::path stage_copy() const;
 
     // A perch that a listener with process id `pid` seems to hold.
-    std::filesystem::path make_perch(std::string_view id, pid_t pid) const;
+    std::filesystem::path make_perch(std::string_view id, platform::ProcessId pid) const;
 
     // rook.exe with `args` in this home, with the handoff markers not inherited and
     // no session id; tests set what they need. Bounded so no test can hang.
@@ -57,6 +56,7 @@ std::filesystem::path manifest_file(const Sandbox& sandbox);
 // The manifest text naming `install_dir` for "bix@kettle".
 std::string manifest_naming(const std::filesystem::path& install_dir);
 
+// Runs `command` to its end, its streams read as text (support::from_text_mode).
 process::RunResult run_or_fail(const process::Command& command);
 
 }  // namespace rook_test

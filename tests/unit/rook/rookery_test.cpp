@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <climits>
 
+#include "platform/this_process.hpp"
 #include "rook/rookery.hpp"
+#include "rook_children.hpp"
 #include "rook_sandbox.hpp"
-#include "support/spawned_process.hpp"
+#include "support/live_child.hpp"
 
 namespace {
 
@@ -73,8 +73,9 @@ class HoldingListener : public testing::TestWithParam<HolderCase> {};
 // A sleeping child of this test stands for another running listener.
 TEST_P(HoldingListener, NeedsReadyAndAnotherRunningProcess) {
     const rook_test::Sandbox sandbox;
-    const support::SpawnedProcess listener({"/bin/sleep", "60"});
-    const pid_t other = listener.pid();
+    const rook_test::Program sleeper = rook_test::sleeper();
+    const support::LiveChild listener(sleeper.path, sleeper.arguments);
+    const platform::ProcessId other = listener.pid();
     const rook::Perch perch{sandbox.make_perch("dup-bypass-test", other)};
     if (!GetParam().ready) {
         fs::remove(perch.ready_file());
@@ -82,7 +83,8 @@ TEST_P(HoldingListener, NeedsReadyAndAnotherRunningProcess) {
     if (!GetParam().info.empty()) {
         rook_test::write_file(perch.info_file(), GetParam().info);
     }
-    const std::optional<pid_t> holder = rook::holding_listener(perch, ::getpid());
+    const std::optional<platform::ProcessId> holder =
+        rook::holding_listener(perch, platform::this_process_id());
     EXPECT_EQ(holder.has_value(), GetParam().held);
     if (holder) {
         EXPECT_EQ(*holder, other);
@@ -93,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
     Perches, HoldingListener,
     testing::Values(
         HolderCase{"ready_and_running", true, "", true}, HolderCase{"not_ready", false, "", false},
-        HolderCase{"own_pid", true, R"({"pid":)" + std::to_string(::getpid()) + "}", false},
+        HolderCase{"own_pid", true,
+                   R"({"pid":)" + std::to_string(platform::this_process_id()) + "}", false},
         HolderCase{"ended_pid", true, R"({"pid":)" + std::to_string(INT_MAX) + "}", false},
         HolderCase{"no_pid", true, R"({"rook_id":"x"})", false},
         HolderCase{"malformed", true, "NOT JSON", false},

@@ -99,6 +99,53 @@ int leave_grandchild(const wchar_t* pid_file) {
     return 0;
 }
 
+// Starts this program again, sleeping, in whatever job this process is in but with
+// none of its streams, says its id and returns at once: a helper left behind.
+int leave_helper() {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring line = L"\"" + std::wstring(self) + L"\" sleep";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(self, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &info)) {
+        return 91;
+    }
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    say(std::to_wstring(info.dwProcessId));
+    return 0;
+}
+
+// `count` bytes of 'x', then `tail` as it is.
+void write_bytes(std::uint64_t count, std::wstring_view tail) {
+    const std::string block(64 * 1024, 'x');
+    for (std::uint64_t left = count; left > 0;) {
+        const std::size_t size =
+            left < block.size() ? static_cast<std::size_t>(left) : block.size();
+        write_to(STD_OUTPUT_HANDLE, std::string_view(block.data(), size));
+        left -= size;
+    }
+    write_to(STD_OUTPUT_HANDLE, utf8(tail));
+}
+
+// "y\n" until nobody reads it, as yes(1) does.
+void yes() {
+    const std::string block = [] {
+        std::string lines;
+        for (int i = 0; i < 4096; ++i) {
+            lines += "y\n";
+        }
+        return lines;
+    }();
+    DWORD written = 0;
+    while (WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), block.data(),
+                     static_cast<DWORD>(block.size()), &written, nullptr)) {
+    }
+}
+
 void flood() {
     const std::string block(64 * 1024, 'x');
     for (int i = 0; i < 1024; ++i) {
@@ -140,6 +187,23 @@ int wmain(int argc, wchar_t** argv) {
         Sleep(longest_sleep_ms);
     } else if (mode == L"grandchild") {
         return leave_grandchild(argc > 2 ? argv[2] : nullptr);
+    } else if (mode == L"say" && argc > 4) {
+        write_to(STD_OUTPUT_HANDLE, utf8(argv[2]) + "\n");
+        write_to(STD_ERROR_HANDLE, utf8(argv[3]) + "\n");
+        return std::wcstol(argv[4], nullptr, 10);
+    } else if (mode == L"say-sleep" && argc > 2) {
+        write_to(STD_ERROR_HANDLE, utf8(argv[2]) + "\n");
+        Sleep(longest_sleep_ms);
+    } else if (mode == L"write" && argc > 3) {
+        write_bytes(std::wcstoull(argv[2], nullptr, 10), argv[3]);
+    } else if (mode == L"yes") {
+        yes();
+    } else if (mode == L"raise" && argc > 2) {
+        // Unhandled, it ends the process with its code, as a fault does.
+        RaiseException(static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 16)),
+                       EXCEPTION_NONCONTINUABLE, 0, nullptr);
+    } else if (mode == L"leave") {
+        return leave_helper();
     } else if (mode == L"flood") {
         flood();
     } else if (mode == L"crash" && argc > 2) {
