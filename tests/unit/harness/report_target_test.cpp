@@ -23,10 +23,6 @@ TEST_F(ReportTargetTest, ReplacesARegularFileWholeLeavingNoTemporary) {
 }
 
 TEST_F(ReportTargetTest, RunsSharingAFileNeverDisturbEachOther) {
-#ifdef _WIN32
-    GTEST_SKIP() << "platform::replace_file fails with ERROR_ACCESS_DENIED on Windows while "
-                    "another thread replaces or reads the same file";
-#endif
     const fs::path shared = dir() / "shared.json";
     auto publish_many = [&](char mark) {
         auto target = open(shared);

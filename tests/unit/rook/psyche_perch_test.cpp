@@ -37,11 +37,6 @@ TEST_F(PsycheRelocation, MovesEverythingAndRemovesTheFlatDirectory) {
 }
 
 TEST_F(PsycheRelocation, MergesIntoAnExistingNestedPerchKeepingItsRecord) {
-#ifdef _WIN32
-    GTEST_SKIP() << "rook::relocate_flat_psyche fails on Windows with \"File exists\": MinGW's "
-                    "std::filesystem::copy(recursive | skip_existing) refuses a directory that "
-                    "exists at the destination";
-#endif
     lay_out_flat();
     fs::create_directories(nested / "inbox");
     rook_test::write_file(nested / "info.json", "nested");
