@@ -1,4 +1,5 @@
-// Processes and their parents come from a Toolhelp32 snapshot; the rest from a handle
+// Processes and their parents come from a Toolhelp32 snapshot, processor time from the
+// system's table of processes; the rest from a handle
 // opened with the least access that answers. Windows updates no parent id when a
 // parent ends (nothing adopts), so a parent may be gone or its id reused. Another
 // process's argument vector is the command line it was started with, split as the C
@@ -12,6 +13,7 @@
 #include <winternl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -153,6 +155,46 @@ std::optional<std::vector<std::string>> split_as_the_c_runtime_does(const std::w
     return args;
 }
 
+// Room enough for the table of a busy system at first; it grows while the system says
+// the table outgrew it (processes start between the asking and the answer).
+constexpr ULONG process_table_start = 256 * 1024;
+// STATUS_INFO_LENGTH_MISMATCH, which windows.h leaves to ntstatus.h.
+constexpr auto table_outgrown = static_cast<NTSTATUS>(0xC0000004);
+
+// The system's table of processes, each entry with its threads after it.
+std::optional<std::vector<unsigned char>> process_table() {
+    std::vector<unsigned char> table(process_table_start);
+    for (;;) {
+        ULONG needed = 0;
+        const NTSTATUS status =
+            NtQuerySystemInformation(SystemProcessInformation, table.data(),
+                                     static_cast<ULONG>(table.size()), &needed);
+        if (NT_SUCCESS(status)) {
+            return table;
+        }
+        if (status != table_outgrown) {
+            return std::nullopt;
+        }
+        table.resize(std::max<std::size_t>(table.size() * 2, needed + needed / 2));
+    }
+}
+
+const SYSTEM_PROCESS_INFORMATION* entry_of(const std::vector<unsigned char>& table,
+                                           ProcessId pid) {
+    for (std::size_t offset = 0; offset + sizeof(SYSTEM_PROCESS_INFORMATION) <= table.size();) {
+        const auto* entry = reinterpret_cast<const SYSTEM_PROCESS_INFORMATION*>(&table[offset]);
+        if (static_cast<ProcessId>(reinterpret_cast<std::uintptr_t>(entry->UniqueProcessId)) ==
+            pid) {
+            return entry;
+        }
+        if (entry->NextEntryOffset == 0) {
+            break;
+        }
+        offset += entry->NextEntryOffset;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 // A process object outlives its process while a handle holds it: ended and still
@@ -197,17 +239,22 @@ std::optional<ProcessId> parent_of(ProcessId pid) {
     return std::nullopt;
 }
 
+// From the system's table of processes rather than GetProcessTimes: Wine answers that
+// one with the caller's own times whatever process it names, while the table holds
+// each process's own (all its threads, ended ones too) on Windows and on Wine alike.
 std::optional<std::chrono::milliseconds> cpu_time(ProcessId pid) {
-    const UniqueHandle process = open_to_query(pid);
-    FILETIME created{}, exited{}, kernel{}, user{};
-    if (!process || !GetProcessTimes(process.get(), &created, &exited, &kernel, &user)) {
+    const std::optional<std::vector<unsigned char>> table = process_table();
+    if (!table) {
         return std::nullopt;
     }
-    const auto ticks = [](const FILETIME& time) {
-        return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-    };
-    // FILETIME counts 100 ns.
-    return std::chrono::milliseconds((ticks(kernel) + ticks(user)) / 10'000);
+    const SYSTEM_PROCESS_INFORMATION* process = entry_of(*table, pid);
+    if (process == nullptr) {
+        return std::nullopt;
+    }
+    // The table counts 100 ns.
+    return std::chrono::milliseconds(
+        static_cast<std::uint64_t>(process->KernelTime.QuadPart + process->UserTime.QuadPart) /
+        10'000);
 }
 
 std::optional<std::uint64_t> voluntary_waits(ProcessId) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/process_facts.hpp"
@@ -63,6 +64,42 @@ TEST(IsZombie, TellsARunningProcessFromAnEndedOneStillHeld) {
 TEST(CpuTime, IsKnownForThisProcessAndUnknownForNoProcess) {
     EXPECT_TRUE(platform::cpu_time(platform::this_process_id()));
     EXPECT_FALSE(platform::cpu_time(unused_pid));
+}
+
+// Spins until this process has used `amount` more processor time, or for a while
+// where it cannot get that much.
+void use_processor_time(std::chrono::milliseconds amount) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::chrono::milliseconds before =
+        platform::cpu_time(platform::this_process_id()).value_or(std::chrono::milliseconds(0));
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(30) &&
+           platform::cpu_time(platform::this_process_id()).value_or(before) - before < amount) {
+        const auto burst = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - burst < std::chrono::milliseconds(20)) {
+        }
+    }
+}
+
+// Wine's GetProcessTimes answers with the caller's own times whatever process it
+// names: what this process spends must not show as a sleeping child's, and what a
+// thread of its own spent before it ended still counts as this process's.
+TEST(CpuTime, IsTheNamedProcesssOwnAndKeepsWhatEndedThreadsUsed) {
+    constexpr std::chrono::milliseconds spent{500};
+    const WindowsChild sleeper(sleep_a_minute);
+    const auto own_before = platform::cpu_time(platform::this_process_id());
+    const auto child_before = platform::cpu_time(sleeper.pid());
+    ASSERT_TRUE(own_before && child_before);
+    std::thread(use_processor_time, spent).join();
+    const auto own_after = platform::cpu_time(platform::this_process_id());
+    const auto child_after = platform::cpu_time(sleeper.pid());
+    ASSERT_TRUE(own_after && child_after);
+    const auto own_used = *own_after - *own_before;
+    const auto child_used = *child_after - *child_before;
+    EXPECT_GE(own_used, spent);
+    // Less than half: its own start-up may fall into the watch.
+    EXPECT_LT(child_used * 2, own_used) << "this process used " << own_used.count()
+                                        << " ms, the sleeping child " << child_used.count()
+                                        << " ms";
 }
 
 // What Windows does not tell cheaply is unknown, which callers take as "not the one
