@@ -1,15 +1,15 @@
-// Processes and their parents come from a Toolhelp32 snapshot, processor time from the
-// system's table of processes; the rest from a handle
-// opened with the least access that answers. Windows updates no parent id when a
-// parent ends (nothing adopts), so a parent may be gone or its id reused. Another
-// process's argument vector is the command line it was started with, split as the C
-// runtime splits its own; its environment is the block its parameters point to, read
-// from its memory (which needs the right to read it: other users' processes are left
-// out). What Windows does not tell cheaply is unknown: whether a process is stopped
-// and its voluntary waits.
+// Processes, their parents and their processor time come from the system's table of
+// processes; the rest from a handle opened with the least access that answers.
+// Windows updates no parent id when a parent ends (nothing adopts) and soon gives the
+// id to another process (Wine at once), so a parent counts only while a process older
+// than the child holds its id; otherwise the child has none (0). Another process's
+// argument vector is the command line it was started with, split as the C runtime
+// splits its own; its environment is the block its parameters point to, read from its
+// memory (which needs the right to read it: other users' processes are left out).
+// What Windows does not tell cheaply is unknown: whether a process is stopped and its
+// voluntary waits.
 #include <windows.h>
 #include <shellapi.h>
-#include <tlhelp32.h>
 #include <winternl.h>
 
 #include <algorithm>
@@ -166,9 +166,8 @@ std::optional<std::vector<unsigned char>> process_table() {
     std::vector<unsigned char> table(process_table_start);
     for (;;) {
         ULONG needed = 0;
-        const NTSTATUS status =
-            NtQuerySystemInformation(SystemProcessInformation, table.data(),
-                                     static_cast<ULONG>(table.size()), &needed);
+        const NTSTATUS status = NtQuerySystemInformation(SystemProcessInformation, table.data(),
+                                                         static_cast<ULONG>(table.size()), &needed);
         if (NT_SUCCESS(status)) {
             return table;
         }
@@ -179,20 +178,43 @@ std::optional<std::vector<unsigned char>> process_table() {
     }
 }
 
-const SYSTEM_PROCESS_INFORMATION* entry_of(const std::vector<unsigned char>& table,
-                                           ProcessId pid) {
+std::vector<const SYSTEM_PROCESS_INFORMATION*> entries_of(const std::vector<unsigned char>& table) {
+    std::vector<const SYSTEM_PROCESS_INFORMATION*> entries;
     for (std::size_t offset = 0; offset + sizeof(SYSTEM_PROCESS_INFORMATION) <= table.size();) {
         const auto* entry = reinterpret_cast<const SYSTEM_PROCESS_INFORMATION*>(&table[offset]);
-        if (static_cast<ProcessId>(reinterpret_cast<std::uintptr_t>(entry->UniqueProcessId)) ==
-            pid) {
-            return entry;
-        }
+        entries.push_back(entry);
         if (entry->NextEntryOffset == 0) {
             break;
         }
         offset += entry->NextEntryOffset;
     }
+    return entries;
+}
+
+ProcessId id_of(HANDLE id) {
+    return static_cast<ProcessId>(reinterpret_cast<std::uintptr_t>(id));
+}
+
+const SYSTEM_PROCESS_INFORMATION* entry_of(const std::vector<unsigned char>& table, ProcessId pid) {
+    for (const SYSTEM_PROCESS_INFORMATION* entry : entries_of(table)) {
+        if (id_of(entry->UniqueProcessId) == pid) {
+            return entry;
+        }
+    }
     return nullptr;
+}
+
+// The process that started `entry`, while it runs: one that holds the id it was
+// started by but is younger than `entry` took that id after its parent ended.
+ProcessId running_parent(const std::vector<const SYSTEM_PROCESS_INFORMATION*>& entries,
+                         const SYSTEM_PROCESS_INFORMATION& entry) {
+    const ProcessId parent = id_of(entry.InheritedFromUniqueProcessId);
+    for (const SYSTEM_PROCESS_INFORMATION* candidate : entries) {
+        if (id_of(candidate->UniqueProcessId) == parent) {
+            return candidate->CreateTime.QuadPart <= entry.CreateTime.QuadPart ? parent : 0;
+        }
+    }
+    return 0;
 }
 
 }  // namespace
@@ -262,19 +284,14 @@ std::optional<std::uint64_t> voluntary_waits(ProcessId) {
 }
 
 std::optional<std::vector<ProcessEntry>> all_processes() {
-    const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (!snapshot) {
+    const std::optional<std::vector<unsigned char>> table = process_table();
+    if (!table) {
         return std::nullopt;
     }
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
+    const std::vector<const SYSTEM_PROCESS_INFORMATION*> entries = entries_of(*table);
     std::vector<ProcessEntry> processes;
-    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
-         more = Process32NextW(snapshot.get(), &entry)) {
-        processes.push_back({entry.th32ProcessID, entry.th32ParentProcessID});
-    }
-    if (GetLastError() != ERROR_NO_MORE_FILES) {
-        return std::nullopt;
+    for (const SYSTEM_PROCESS_INFORMATION* entry : entries) {
+        processes.push_back({id_of(entry->UniqueProcessId), running_parent(entries, *entry)});
     }
     return processes;
 }

@@ -2,17 +2,21 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/process_facts.hpp"
 #include "platform/this_process.hpp"
+#include "platform_fixture.hpp"
 #include "windows_child.hpp"
 
 namespace {
 
 using platform_test::sleep_a_minute;
+using platform_test::Stray;
 using platform_test::unused_pid;
 using platform_test::WindowsChild;
 
@@ -33,6 +37,35 @@ TEST(AllProcesses, ShowThisProcessWithItsParentAndAChildWithThisOne) {
     EXPECT_TRUE(lists(*processes, platform::this_process_id(), *parent));
     EXPECT_TRUE(lists(*processes, sleeper.pid(), platform::this_process_id()));
     EXPECT_EQ(platform::parent_of(sleeper.pid()), platform::this_process_id());
+}
+
+// The id that a starter child tells through `pid_file`; 0 when it tells none.
+DWORD told_pid(const std::filesystem::path& pid_file) {
+    DWORD pid = 0;
+    for (int look = 0; look < 400 && pid == 0; ++look) {
+        Sleep(50);
+        std::ifstream(pid_file) >> pid;
+    }
+    return pid;
+}
+
+// Windows keeps the id of the parent that started a process after that parent ended;
+// nothing adopts the process, so it has no parent left.
+TEST(ParentOf, IsNoneOnceTheParentEnded) {
+    const platform_test::ScratchDirectory directory;
+    auto starter = std::make_unique<WindowsChild>(
+        std::vector<std::string>{"detach", (directory.path() / "pid").string()});
+    const platform::ProcessId starter_pid = starter->pid();
+    const DWORD pid = told_pid(directory.path() / "pid");
+    ASSERT_NE(pid, 0u) << "the starter told no child";
+    const Stray orphan(pid);
+    ASSERT_TRUE(orphan);
+    EXPECT_EQ(platform::parent_of(pid), starter_pid);
+    starter.reset();
+    EXPECT_EQ(platform::parent_of(pid), 0u);
+    const auto processes = platform::all_processes();
+    ASSERT_TRUE(processes);
+    EXPECT_TRUE(lists(*processes, pid, 0));
 }
 
 TEST(ParentOf, IsUnknownForNoProcess) {
@@ -97,9 +130,9 @@ TEST(CpuTime, IsTheNamedProcesssOwnAndKeepsWhatEndedThreadsUsed) {
     const auto child_used = *child_after - *child_before;
     EXPECT_GE(own_used, spent);
     // Less than half: its own start-up may fall into the watch.
-    EXPECT_LT(child_used * 2, own_used) << "this process used " << own_used.count()
-                                        << " ms, the sleeping child " << child_used.count()
-                                        << " ms";
+    EXPECT_LT(child_used * 2, own_used)
+        << "this process used " << own_used.count() << " ms, the sleeping child "
+        << child_used.count() << " ms";
 }
 
 // What Windows does not tell cheaply is unknown, which callers take as "not the one
