@@ -31,7 +31,8 @@ std::optional<bool> is_stopped(ProcessId pid);
 std::optional<std::vector<std::string>> command_line(ProcessId pid);
 
 // The process that is its parent now (after an adoption, the one that adopted it);
-// absent when unknown.
+// absent when unknown. Where nothing adopts (Windows), one whose parent has ended has
+// none, 0, even once another process holds that parent's id.
 std::optional<ProcessId> parent_of(ProcessId pid);
 
 // The processor time it has used so far, user and system together; absent when

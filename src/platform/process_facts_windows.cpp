@@ -1,17 +1,19 @@
-// Processes and their parents come from a Toolhelp32 snapshot; the rest from a handle
-// opened with the least access that answers. Windows updates no parent id when a
-// parent ends (nothing adopts), so a parent may be gone or its id reused. Another
-// process's argument vector is the command line it was started with, split as the C
-// runtime splits its own; its environment is the block its parameters point to, read
-// from its memory (which needs the right to read it: other users' processes are left
-// out). What Windows does not tell cheaply is unknown: whether a process is stopped
-// and its voluntary waits.
+// Processes, their parents and their processor time come from the system's table of
+// processes; the rest from a handle opened with the least access that answers.
+// Windows updates no parent id when a parent ends (nothing adopts) and soon gives the
+// id to another process (Wine at once), so a parent counts only while a process older
+// than the child holds its id; otherwise the child has none (0). Another process's
+// argument vector is the command line it was started with, split as the C runtime
+// splits its own; its environment is the block its parameters point to, read from its
+// memory (which needs the right to read it: other users' processes are left out).
+// What Windows does not tell cheaply is unknown: whether a process is stopped and its
+// voluntary waits.
 #include <windows.h>
 #include <shellapi.h>
-#include <tlhelp32.h>
 #include <winternl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -153,6 +155,68 @@ std::optional<std::vector<std::string>> split_as_the_c_runtime_does(const std::w
     return args;
 }
 
+// Room enough for the table of a busy system at first; it grows while the system says
+// the table outgrew it (processes start between the asking and the answer).
+constexpr ULONG process_table_start = 256 * 1024;
+// STATUS_INFO_LENGTH_MISMATCH, which windows.h leaves to ntstatus.h.
+constexpr auto table_outgrown = static_cast<NTSTATUS>(0xC0000004);
+
+// The system's table of processes, each entry with its threads after it.
+std::optional<std::vector<unsigned char>> process_table() {
+    std::vector<unsigned char> table(process_table_start);
+    for (;;) {
+        ULONG needed = 0;
+        const NTSTATUS status = NtQuerySystemInformation(SystemProcessInformation, table.data(),
+                                                         static_cast<ULONG>(table.size()), &needed);
+        if (NT_SUCCESS(status)) {
+            return table;
+        }
+        if (status != table_outgrown) {
+            return std::nullopt;
+        }
+        table.resize(std::max<std::size_t>(table.size() * 2, needed + needed / 2));
+    }
+}
+
+std::vector<const SYSTEM_PROCESS_INFORMATION*> entries_of(const std::vector<unsigned char>& table) {
+    std::vector<const SYSTEM_PROCESS_INFORMATION*> entries;
+    for (std::size_t offset = 0; offset + sizeof(SYSTEM_PROCESS_INFORMATION) <= table.size();) {
+        const auto* entry = reinterpret_cast<const SYSTEM_PROCESS_INFORMATION*>(&table[offset]);
+        entries.push_back(entry);
+        if (entry->NextEntryOffset == 0) {
+            break;
+        }
+        offset += entry->NextEntryOffset;
+    }
+    return entries;
+}
+
+ProcessId id_of(HANDLE id) {
+    return static_cast<ProcessId>(reinterpret_cast<std::uintptr_t>(id));
+}
+
+const SYSTEM_PROCESS_INFORMATION* entry_of(const std::vector<unsigned char>& table, ProcessId pid) {
+    for (const SYSTEM_PROCESS_INFORMATION* entry : entries_of(table)) {
+        if (id_of(entry->UniqueProcessId) == pid) {
+            return entry;
+        }
+    }
+    return nullptr;
+}
+
+// The process that started `entry`, while it runs: one that holds the id it was
+// started by but is younger than `entry` took that id after its parent ended.
+ProcessId running_parent(const std::vector<const SYSTEM_PROCESS_INFORMATION*>& entries,
+                         const SYSTEM_PROCESS_INFORMATION& entry) {
+    const ProcessId parent = id_of(entry.InheritedFromUniqueProcessId);
+    for (const SYSTEM_PROCESS_INFORMATION* candidate : entries) {
+        if (id_of(candidate->UniqueProcessId) == parent) {
+            return candidate->CreateTime.QuadPart <= entry.CreateTime.QuadPart ? parent : 0;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 // A process object outlives its process while a handle holds it: ended and still
@@ -197,17 +261,22 @@ std::optional<ProcessId> parent_of(ProcessId pid) {
     return std::nullopt;
 }
 
+// From the system's table of processes rather than GetProcessTimes: Wine answers that
+// one with the caller's own times whatever process it names, while the table holds
+// each process's own (all its threads, ended ones too) on Windows and on Wine alike.
 std::optional<std::chrono::milliseconds> cpu_time(ProcessId pid) {
-    const UniqueHandle process = open_to_query(pid);
-    FILETIME created{}, exited{}, kernel{}, user{};
-    if (!process || !GetProcessTimes(process.get(), &created, &exited, &kernel, &user)) {
+    const std::optional<std::vector<unsigned char>> table = process_table();
+    if (!table) {
         return std::nullopt;
     }
-    const auto ticks = [](const FILETIME& time) {
-        return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-    };
-    // FILETIME counts 100 ns.
-    return std::chrono::milliseconds((ticks(kernel) + ticks(user)) / 10'000);
+    const SYSTEM_PROCESS_INFORMATION* process = entry_of(*table, pid);
+    if (process == nullptr) {
+        return std::nullopt;
+    }
+    // The table counts 100 ns.
+    return std::chrono::milliseconds(
+        static_cast<std::uint64_t>(process->KernelTime.QuadPart + process->UserTime.QuadPart) /
+        10'000);
 }
 
 std::optional<std::uint64_t> voluntary_waits(ProcessId) {
@@ -215,19 +284,14 @@ std::optional<std::uint64_t> voluntary_waits(ProcessId) {
 }
 
 std::optional<std::vector<ProcessEntry>> all_processes() {
-    const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (!snapshot) {
+    const std::optional<std::vector<unsigned char>> table = process_table();
+    if (!table) {
         return std::nullopt;
     }
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
+    const std::vector<const SYSTEM_PROCESS_INFORMATION*> entries = entries_of(*table);
     std::vector<ProcessEntry> processes;
-    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
-         more = Process32NextW(snapshot.get(), &entry)) {
-        processes.push_back({entry.th32ProcessID, entry.th32ParentProcessID});
-    }
-    if (GetLastError() != ERROR_NO_MORE_FILES) {
-        return std::nullopt;
+    for (const SYSTEM_PROCESS_INFORMATION* entry : entries) {
+        processes.push_back({id_of(entry->UniqueProcessId), running_parent(entries, *entry)});
     }
     return processes;
 }

@@ -2,16 +2,21 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/process_facts.hpp"
 #include "platform/this_process.hpp"
+#include "platform_fixture.hpp"
 #include "windows_child.hpp"
 
 namespace {
 
 using platform_test::sleep_a_minute;
+using platform_test::Stray;
 using platform_test::unused_pid;
 using platform_test::WindowsChild;
 
@@ -32,6 +37,35 @@ TEST(AllProcesses, ShowThisProcessWithItsParentAndAChildWithThisOne) {
     EXPECT_TRUE(lists(*processes, platform::this_process_id(), *parent));
     EXPECT_TRUE(lists(*processes, sleeper.pid(), platform::this_process_id()));
     EXPECT_EQ(platform::parent_of(sleeper.pid()), platform::this_process_id());
+}
+
+// The id that a starter child tells through `pid_file`; 0 when it tells none.
+DWORD told_pid(const std::filesystem::path& pid_file) {
+    DWORD pid = 0;
+    for (int look = 0; look < 400 && pid == 0; ++look) {
+        Sleep(50);
+        std::ifstream(pid_file) >> pid;
+    }
+    return pid;
+}
+
+// Windows keeps the id of the parent that started a process after that parent ended;
+// nothing adopts the process, so it has no parent left.
+TEST(ParentOf, IsNoneOnceTheParentEnded) {
+    const platform_test::ScratchDirectory directory;
+    auto starter = std::make_unique<WindowsChild>(
+        std::vector<std::string>{"detach", (directory.path() / "pid").string()});
+    const platform::ProcessId starter_pid = starter->pid();
+    const DWORD pid = told_pid(directory.path() / "pid");
+    ASSERT_NE(pid, 0u) << "the starter told no child";
+    const Stray orphan(pid);
+    ASSERT_TRUE(orphan);
+    EXPECT_EQ(platform::parent_of(pid), starter_pid);
+    starter.reset();
+    EXPECT_EQ(platform::parent_of(pid), 0u);
+    const auto processes = platform::all_processes();
+    ASSERT_TRUE(processes);
+    EXPECT_TRUE(lists(*processes, pid, 0));
 }
 
 TEST(ParentOf, IsUnknownForNoProcess) {
@@ -63,6 +97,42 @@ TEST(IsZombie, TellsARunningProcessFromAnEndedOneStillHeld) {
 TEST(CpuTime, IsKnownForThisProcessAndUnknownForNoProcess) {
     EXPECT_TRUE(platform::cpu_time(platform::this_process_id()));
     EXPECT_FALSE(platform::cpu_time(unused_pid));
+}
+
+// Spins until this process has used `amount` more processor time, or for a while
+// where it cannot get that much.
+void use_processor_time(std::chrono::milliseconds amount) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::chrono::milliseconds before =
+        platform::cpu_time(platform::this_process_id()).value_or(std::chrono::milliseconds(0));
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(30) &&
+           platform::cpu_time(platform::this_process_id()).value_or(before) - before < amount) {
+        const auto burst = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - burst < std::chrono::milliseconds(20)) {
+        }
+    }
+}
+
+// Wine's GetProcessTimes answers with the caller's own times whatever process it
+// names: what this process spends must not show as a sleeping child's, and what a
+// thread of its own spent before it ended still counts as this process's.
+TEST(CpuTime, IsTheNamedProcesssOwnAndKeepsWhatEndedThreadsUsed) {
+    constexpr std::chrono::milliseconds spent{500};
+    const WindowsChild sleeper(sleep_a_minute);
+    const auto own_before = platform::cpu_time(platform::this_process_id());
+    const auto child_before = platform::cpu_time(sleeper.pid());
+    ASSERT_TRUE(own_before && child_before);
+    std::thread(use_processor_time, spent).join();
+    const auto own_after = platform::cpu_time(platform::this_process_id());
+    const auto child_after = platform::cpu_time(sleeper.pid());
+    ASSERT_TRUE(own_after && child_after);
+    const auto own_used = *own_after - *own_before;
+    const auto child_used = *child_after - *child_before;
+    EXPECT_GE(own_used, spent);
+    // Less than half: its own start-up may fall into the watch.
+    EXPECT_LT(child_used * 2, own_used)
+        << "this process used " << own_used.count() << " ms, the sleeping child "
+        << child_used.count() << " ms";
 }
 
 // What Windows does not tell cheaply is unknown, which callers take as "not the one
