@@ -1,8 +1,5 @@
 #include "rook/file_io.hpp"
 
-#include <algorithm>
-#include <chrono>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -28,17 +25,6 @@ Status make_private_directory(const fs::path& dir) {
     return {};
 }
 
-// Windows refuses to replace a file while anyone holds it open, and records are read
-// all the time, by other rook commands among them. Such a read is over in moments, so
-// a replacement refused at the rename is tried again for a while before it fails.
-constexpr std::chrono::seconds held_open_bound{2};
-constexpr std::chrono::milliseconds longest_pause{50};
-
-bool refused_while_held(const platform::SystemError& error) {
-    return error.operation == platform::replace_step::rename &&
-           error.code == std::errc::permission_denied;
-}
-
 }  // namespace
 
 Error file_error(std::string_view what, const fs::path& path, const std::error_code& error) {
@@ -57,21 +43,13 @@ std::optional<std::string> read_file(const fs::path& path, std::size_t max_size,
 }
 
 Status write_file_atomically(const fs::path& path, std::string_view content) {
-    const auto deadline = std::chrono::steady_clock::now() + held_open_bound;
-    std::chrono::milliseconds pause{1};
-    for (;;) {
-        const platform::SystemResult<void> replaced = platform::replace_file(
-            path, content,
-            {fs::perms::owner_read | fs::perms::owner_write, platform::DirectoryLink::refuse});
-        if (replaced) {
-            return {};
-        }
-        if (!refused_while_held(replaced.error()) || std::chrono::steady_clock::now() >= deadline) {
-            return failure_of(replaced.error());
-        }
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, longest_pause);
+    const platform::SystemResult<void> replaced =
+        platform::replace_file(path, content, {fs::perms::owner_read | fs::perms::owner_write,
+                                               platform::DirectoryLink::refuse});
+    if (!replaced) {
+        return failure_of(replaced.error());
     }
+    return {};
 }
 
 Status create_private_directories(const fs::path& dir) {

@@ -6,9 +6,7 @@
 // Writes create a private (0600) temporary under a random name beside the target,
 // relative to the directory opened without following a link, and rename it into
 // place: a reader sees the old content or the new, and a link planted at the
-// target's name is replaced, never written through. Where the system refuses to
-// replace a file that a reader holds open (Windows), the write waits a while for the
-// reader to let go.
+// target's name is replaced, never written through.
 #pragma once
 
 #include <cstddef>
