@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,24 @@ std::filesystem::path own_program() {
     return path;
 }
 
+// Starts a sleeping copy of this program with `grouping` (in `working_directory` when
+// given), tells its id through `pid_file` and sleeps until it is killed.
+int sleep_beside(const std::optional<std::filesystem::path>& working_directory,
+                 platform::Grouping grouping, const std::filesystem::path& pid_file) {
+    platform::SpawnRequest request;
+    request.program = own_program();
+    request.arguments = {"sleep", "60000"};
+    request.working_directory = working_directory;
+    request.grouping = grouping;
+    auto sleeper = platform::spawn(request);
+    if (!sleeper) {
+        return 5;
+    }
+    std::ofstream(pid_file) << sleeper->child.pid() << "\n";
+    Sleep(60000);
+    return 0;
+}
+
 // Starts a watcher for `run_directory`, then a sleeping child there with `grouping`,
 // tells its id through `pid_file` and sleeps until it is killed.
 int guarded_run(const std::filesystem::path& run_directory, const std::filesystem::path& pid_file,
@@ -42,34 +61,13 @@ int guarded_run(const std::filesystem::path& run_directory, const std::filesyste
     if (!watcher) {
         return 4;
     }
-    platform::SpawnRequest request;
-    request.program = own_program();
-    request.arguments = {"sleep", "60000"};
-    request.working_directory = run_directory;
-    request.grouping = groupings.at(grouping);
-    auto sleeper = platform::spawn(request);
-    if (!sleeper) {
-        return 5;
-    }
-    std::ofstream(pid_file) << sleeper->child.pid() << "\n";
-    Sleep(60000);
-    return 0;
+    return sleep_beside(run_directory, groupings.at(grouping), pid_file);
 }
 
 // Starts a sleeping child in a new session, tells its id through `pid_file` and
 // sleeps until it is killed.
 int detach(const std::filesystem::path& pid_file) {
-    platform::SpawnRequest request;
-    request.program = own_program();
-    request.arguments = {"sleep", "60000"};
-    request.grouping = platform::Grouping::new_session;
-    auto sleeper = platform::spawn(request);
-    if (!sleeper) {
-        return 5;
-    }
-    std::ofstream(pid_file) << sleeper->child.pid() << "\n";
-    Sleep(60000);
-    return 0;
+    return sleep_beside(std::nullopt, platform::Grouping::new_session, pid_file);
 }
 
 // Lets a watcher go at once, then lives on for a moment, which it would not if

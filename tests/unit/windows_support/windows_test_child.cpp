@@ -71,51 +71,53 @@ void write_pid_file(const wchar_t* path, DWORD pid) {
     MoveFileExW(partial.c_str(), path, MOVEFILE_REPLACE_EXISTING);
 }
 
-// Starts this program again, sleeping, in whatever job this process is in and with
-// this process's standard streams, and says its id, also into `pid_file` when given:
-// a run that is stopped gives its caller no output to read it from.
-int leave_grandchild(const wchar_t* pid_file) {
+// Starts this program again, sleeping, in whatever job this process is in, with this
+// process's standard streams or with none; its id, or 0 when it could not start.
+DWORD start_sleeping_copy(bool with_streams) {
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring line = L"\"" + std::wstring(self) + L"\" sleep";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    if (with_streams) {
+        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    }
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(self, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                        &info)) {
-        return 91;
+    if (!CreateProcessW(self, line.data(), nullptr, nullptr, with_streams ? TRUE : FALSE, 0,
+                        nullptr, nullptr, &startup, &info)) {
+        return 0;
     }
     CloseHandle(info.hThread);
     CloseHandle(info.hProcess);
-    say(std::to_wstring(info.dwProcessId));
+    return info.dwProcessId;
+}
+
+// A sleeping copy with this process's streams, whose id is said, also into `pid_file`
+// when given: a run that is stopped gives its caller no output to read it from.
+int leave_grandchild(const wchar_t* pid_file) {
+    const DWORD pid = start_sleeping_copy(true);
+    if (pid == 0) {
+        return 91;
+    }
+    say(std::to_wstring(pid));
     if (pid_file != nullptr) {
-        write_pid_file(pid_file, info.dwProcessId);
+        write_pid_file(pid_file, pid);
     }
     Sleep(longest_sleep_ms);
     return 0;
 }
 
-// Starts this program again, sleeping, in whatever job this process is in but with
-// none of its streams, says its id and returns at once: a helper left behind.
+// A sleeping copy with none of this process's streams, whose id is said; this one
+// returns at once: a helper left behind.
 int leave_helper() {
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring line = L"\"" + std::wstring(self) + L"\" sleep";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(self, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &info)) {
+    const DWORD pid = start_sleeping_copy(false);
+    if (pid == 0) {
         return 91;
     }
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    say(std::to_wstring(info.dwProcessId));
+    say(std::to_wstring(pid));
     return 0;
 }
 
