@@ -127,6 +127,50 @@ TEST(Spawn, TheChildStartsInTheWorkingDirectoryAsked) {
         << output;
 }
 
+// Directory names that a command line, a code page or a shell would mangle: the
+// program is copied into one, started from there with it as its working directory.
+struct AwkwardDirectory {
+    const char* label;
+    const char* name;
+};
+
+class SpawnFromAwkwardDirectory : public ::testing::TestWithParam<AwkwardDirectory> {};
+
+TEST_P(SpawnFromAwkwardDirectory, StartsTheProgramThereWithItsArgumentsAndDirectory) {
+    const windows_child::TemporaryDirectory scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const std::string name = GetParam().name;
+    const std::filesystem::path directory =
+        scratch.path() / std::filesystem::path(std::u8string(name.begin(), name.end()));
+    std::filesystem::create_directory(directory);
+    const std::filesystem::path copy = directory / "child program.exe";
+    std::filesystem::copy_file(windows_child::helper(), copy);
+
+    platform::SpawnRequest started = request({"args", name, "two words"});
+    started.program = copy;
+    EXPECT_EQ(run(started).output, lines({name, "two words"}));
+
+    started.arguments = {"cwd"};
+    started.working_directory = directory;
+    std::string output = run(started).output;
+    ASSERT_FALSE(output.empty());
+    output.pop_back();
+    EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::u8path(output), directory)) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SpawnFromAwkwardDirectory,
+                         ::testing::Values(
+                             AwkwardDirectory{"space", "two words"},
+                             AwkwardDirectory{"accent_and_emoji", "caf\xc3\xa9 \xf0\x9f\x90\xa6"},
+                             AwkwardDirectory{"percent_variable", "%PATH%"},
+                             AwkwardDirectory{"shell_operators", "^&()"},
+                             AwkwardDirectory{"separators", "semi;colon,comma"},
+                             AwkwardDirectory{"apostrophe", "it's"},
+                             AwkwardDirectory{"ideographs", "\xe6\x97\xa5\xe6\x9c\xac"}),
+                         [](const ::testing::TestParamInfo<AwkwardDirectory>& info) {
+                             return std::string(info.param.label);
+                         });
+
 // As setsid leaves a process group, a new session that a member of a group starts
 // leaves the group's job: ending the group leaves it running.
 TEST(Spawn, ANewSessionStartedInAGroupOutlivesTheGroup) {
