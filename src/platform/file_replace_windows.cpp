@@ -111,11 +111,11 @@ std::error_code move_over(const fs::path& temporary, const fs::path& target) {
     return again;
 }
 
-// A file another program holds open without sharing deletion (a reader through the C
-// runtime, a virus scanner, an indexer) cannot be moved over, with a sharing violation
-// or, from some file systems and Wine, access denied. Such holds last moments, so the
-// move is tried again for a while; access denied counts only where the target is a
-// plain file, as a directory or a locked-down file refuses for good.
+// A file another program holds open (a reader, even one that shares deletion, a virus
+// scanner, an indexer) cannot be moved over: the move fails with a sharing violation or
+// access denied. Such holds last moments, so the move is tried again for a while;
+// access denied counts only where the target is a plain file, as a directory or a
+// locked-down file refuses for good.
 constexpr std::chrono::milliseconds hold_outlasted{2000};
 
 bool may_be_held(const std::error_code& error, const fs::path& target) {
