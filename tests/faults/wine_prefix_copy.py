@@ -9,7 +9,11 @@ per check spreads the checks over as many servers as there are checks.
 
 The copy links the prefix's files rather than copying them (a prefix is hundreds of
 megabytes, and Wine replaces rather than rewrites what it changes), except the registry
-files, which its server saves, and the file that names the original's server.
+files, which its server saves. The file `wineserver` names a directory of the system's
+temporary directory that holds a subdirectory for the server of each prefix (by the
+prefix's device and inode) and is made on first use: the copy keeps that name, so
+that its two suites, starting at once, do not race to make one, and its server's
+subdirectory there is removed with the copy.
 """
 
 import contextlib
@@ -21,7 +25,7 @@ import tempfile
 PREFIX_WORD = "WINEPREFIX="
 # What the server of the original writes and owns.
 NOT_SHARED = {"system.reg", "user.reg", "userdef.reg"}
-NOT_COPIED = {"wineserver"}
+SERVER_DIR_FILE = "wineserver"
 
 
 def copy_prefix(original, copy):
@@ -31,8 +35,21 @@ def copy_prefix(original, copy):
         return os.link(source, target)
 
     shutil.copytree(original, copy, symlinks=True, copy_function=linked_or_copied,
-                    ignore=lambda _dir, names: [name for name in names if name in NOT_COPIED],
                     dirs_exist_ok=True)
+
+
+def server_dir_of(prefix):
+    """Where the prefix's server keeps its socket and lock; None when it is not named."""
+    try:
+        with open(os.path.join(prefix, SERVER_DIR_FILE), encoding="utf-8") as named:
+            name = named.read().strip()
+    except OSError:
+        return None
+    if not name or os.sep in name:
+        return None
+    status = os.stat(prefix)
+    return os.path.join(tempfile.gettempdir(), name,
+                        f"server-{status.st_dev:x}-{status.st_ino:x}")
 
 
 def end_server(emulator, prefix):
@@ -56,9 +73,13 @@ def own_wine_prefix(emulator):
     (index, word), = ((i, w) for i, w in enumerate(emulator) if w.startswith(PREFIX_WORD))
     original = word[len(PREFIX_WORD):]
     copy = tempfile.mkdtemp(prefix="rook-fault-wine-")
+    server_dir = None
     try:
         copy_prefix(original, copy)
+        server_dir = server_dir_of(copy)
         yield [*emulator[:index], PREFIX_WORD + copy, *emulator[index + 1:]]
     finally:
         end_server(emulator, copy)
+        if server_dir is not None:
+            shutil.rmtree(server_dir, ignore_errors=True)
         shutil.rmtree(copy, ignore_errors=True)
