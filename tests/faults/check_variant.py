@@ -28,6 +28,9 @@ and for executables built for another system:
     --suite-if-built=EXE     an executable that is run only where it exists; where
                              it does not, the rows naming cases no run reports are
                              not judged (a note says so)
+    --own-wine-prefix        the runs use a copy of the Wine prefix that the emulator
+                             names (its word WINEPREFIX=DIR), made for this check and
+                             removed after it, with its Wine server ended
 
 Table lines (blank lines and lines starting with '#' are skipped):
     <case> exact "<first line of the failure message>"
@@ -58,6 +61,7 @@ from concurrent.futures import ThreadPoolExecutor
 from dataclasses import dataclass, field
 
 from process_scan_wine import windows_processes_mentioning
+from wine_prefix_copy import own_wine_prefix
 
 if sys.platform.startswith("linux"):
     from process_scan_linux import processes_mentioning
@@ -145,6 +149,7 @@ class Platform:
     path_prefix: str = None
     temp_dir_launcher: str = None
     process_scan: str = None
+    own_wine_prefix: bool = False
 
     def seen(self, path):
         if self.path_prefix is None:
@@ -381,10 +386,15 @@ def parse_arguments(arguments):
             platform.process_scan = value
         elif name == "--suite-if-built" and equals:
             optional.append(value)
+        elif argument == "--own-wine-prefix":
+            platform.own_wine_prefix = True
         else:
             sys.exit(f"unknown option {argument}\n{__doc__}")
     if platform.emulator and platform.temp_dir_launcher is None:
         sys.exit(f"--emulator needs --temp-dir-launcher\n{__doc__}")
+    if platform.own_wine_prefix and not any(
+            word.startswith("WINEPREFIX=") for word in platform.emulator):
+        sys.exit(f"--own-wine-prefix needs an emulator word WINEPREFIX=DIR\n{__doc__}")
     if not positional or len(positional) + len(optional) < 2:
         sys.exit(__doc__)
     built = [path for path in optional if os.path.exists(path)]
@@ -395,6 +405,14 @@ def parse_arguments(arguments):
 def main(argv):
     invocation = parse_arguments(argv[1:])
     table = parse_table(invocation.table_path, invocation.platform.back_end)
+    if not invocation.platform.own_wine_prefix:
+        return judged(invocation, table)
+    with own_wine_prefix(invocation.platform.emulator) as emulator:
+        invocation.platform.emulator = emulator
+        return judged(invocation, table)
+
+
+def judged(invocation, table):
     # A variant that crashes must not leave a core file in the working directory. Set
     # here, before any thread starts, and inherited by every run.
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
