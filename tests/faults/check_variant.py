@@ -136,6 +136,8 @@ class Run:
     cases: set
     failures: dict
     finished: bool
+    # The cases it started and never reported ended: where a run that did not finish hung.
+    unended: set
     # What it wrote besides its events: its standard error, and through an emulator
     # the other lines of its output.
     other_output: str
@@ -244,8 +246,9 @@ def run_suite(live, platform, executable, arguments, scratch):
         exit_code = f"killed after {RUN_BOUND_SECONDS} s"
     finally:
         live.finished(child)
-    cases, failures, finished, other = read_events(out.decode("utf-8", "replace"), platform)
-    return Run(executable, exit_code, cases, failures, finished,
+    cases, failures, finished, unended, other = read_events(out.decode("utf-8", "replace"),
+                                                            platform)
+    return Run(executable, exit_code, cases, failures, finished, unended,
                err.decode("utf-8", "replace") + other)
 
 
@@ -253,6 +256,7 @@ def read_events(output, platform):
     cases = set()
     failures = {}
     finished = False
+    unended = set()
     other = []
     # Only a line feed ends an event; splitlines() would also split at U+2028 and kin.
     for line in output.split("\n"):
@@ -268,9 +272,13 @@ def read_events(output, platform):
             finished = True
         if event.get("type") == "test" and "name" in event:
             cases.add(event["name"])
+            if event.get("event") == "started":
+                unended.add(event["name"])
+            else:
+                unended.discard(event["name"])
         if event.get("type") == "test" and event.get("event") == "failed":
             failures[event["name"]] = platform.first_line(event.get("message", ""))
-    return cases, failures, finished, "\n".join(line for line in other if line.strip())
+    return cases, failures, finished, unended, "\n".join(line for line in other if line.strip())
 
 
 def shown(text):
@@ -297,7 +305,9 @@ def verdict_problems(table, runs):
     for run in runs:
         name = os.path.basename(run.executable)
         if not run.finished:
-            problems.append(f"- the run of {name} did not report its end (no final suite event)")
+            problems.append(f"- the run of {name} did not report its end (no final suite event)"
+                            + (f"; cases started and never ended: {', '.join(sorted(run.unended))}"
+                               if run.unended else ""))
         wanted_exit = HARNESS_FAILED if run.cases & set(table.cases) else 0
         if run.exit_code != wanted_exit:
             problems.append(f"- {name}: exit status {run.exit_code}, expected {wanted_exit}")
