@@ -56,15 +56,19 @@ fuzz:
 	cmake --build --preset clang --target fuzz_targets
 	scripts/fuzz.sh build/clang $(FUZZ_SECONDS)
 
-# The layers up to the process runner, cross-built for Windows with MinGW-w64
-# in build/windows; their unit tests run under Wine, in a prefix of that directory.
-# Wine's server outlives the tests by a few seconds; it is waited for.
+# Everything, cross-built for Windows with MinGW-w64 in build/windows, and every test
+# run under Wine, in a prefix of that directory. Wine's programs wait on one server
+# per prefix, so these keep to one test per core. Under load Wine now and then fails
+# to start a program ("Internal error", os error 1359) or leaves one waiting on an
+# idle server: a test that fails is run again, at most twice, and CTest names every
+# test that needed it. Wine's server outlives the tests by a few seconds; it is waited for.
+WINDOWS_TEST_JOBS ?= $(JOBS)
 .PHONY: test-windows
 test-windows:
 	@scripts/ensure-deps.sh --windows
 	@test -f build/windows/build.ninja || cmake --preset windows
 	cmake --build --preset windows
-	ctest --preset windows -j $(TEST_JOBS) $(CTEST_ARGS); status=$$?; \
+	ctest --preset windows -j $(WINDOWS_TEST_JOBS) --repeat until-pass:3 $(CTEST_ARGS); status=$$?; \
 	  WINEPREFIX=$(CURDIR)/build/windows/wine-prefix wineserver -w; exit $$status
 
 format:
