@@ -60,8 +60,8 @@ fuzz:
 # run under Wine, in a prefix of that directory. Wine's programs wait on one server
 # per prefix, so these keep to one test per core. Under load Wine now and then fails
 # to start a program ("Internal error", os error 1359) or leaves one waiting on an
-# idle server: a test that fails is run again, at most twice, and CTest names every
-# test that needed it. Wine's server outlives the tests by a few seconds; it is waited for.
+# idle server: a test that fails is run again, at most twice. Wine's server outlives
+# the tests by a few seconds; it is waited for.
 WINDOWS_TEST_JOBS ?= $(JOBS)
 .PHONY: test-windows
 test-windows:
