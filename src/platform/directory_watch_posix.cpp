@@ -15,10 +15,6 @@ namespace polling {
 
 namespace fs = std::filesystem;
 
-// Short enough that a message is seen soon, long enough that an idle listener costs
-// next to nothing.
-constexpr std::chrono::milliseconds look_interval{50};
-
 // What changes when a file is replaced, written or moved in.
 struct Look {
     ino_t inode = 0;
@@ -79,7 +75,7 @@ SystemResult<DirectoryWatch> DirectoryWatch::open(const fs::path& dir) {
 
 DirectoryActivity DirectoryWatch::wait(std::chrono::milliseconds limit) {
     // Returns early when a signal arrives.
-    ::poll(nullptr, 0, static_cast<int>(std::min(limit, polling::look_interval).count()));
+    ::poll(nullptr, 0, static_cast<int>(std::min(limit, settled_look_interval).count()));
     DirectoryActivity activity;
     if (state_->gone()) {
         activity.gone = true;

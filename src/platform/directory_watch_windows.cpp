@@ -24,10 +24,6 @@ namespace watch_polling {
 
 namespace fs = std::filesystem;
 
-// Short enough that a message is seen soon, long enough that an idle listener costs
-// next to nothing.
-constexpr std::chrono::milliseconds look_interval{50};
-
 // What changes when a file is replaced, written or moved in.
 struct Look {
     LONGLONG id = 0;
@@ -99,7 +95,7 @@ SystemResult<DirectoryWatch> DirectoryWatch::open(const fs::path& dir) {
 DirectoryActivity DirectoryWatch::wait(std::chrono::milliseconds limit) {
     // Windows delivers no signal that could cut the wait short; it is short anyway.
     Sleep(static_cast<DWORD>(std::clamp(limit, std::chrono::milliseconds(0),
-                                        watch_polling::look_interval)
+                                        settled_look_interval)
                                  .count()));
     DirectoryActivity activity;
     const windows::UniqueHandle opened =

@@ -5,12 +5,17 @@
 // end sees of a file (size, times, identity), compared with ==.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace platform {
+
+// How often a polling watch looks: short enough that a message is seen soon, long
+// enough that an idle listener costs next to nothing.
+inline constexpr std::chrono::milliseconds settled_look_interval{50};
 
 template <typename Look>
 class SettledArrivals {
