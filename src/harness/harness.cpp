@@ -30,6 +30,7 @@
 #include "platform/interrupt_requests.hpp"
 #include "platform/private_directory.hpp"
 #include "tempdir/temp_dir.hpp"
+#include "text/utf8.hpp"
 
 namespace harness {
 namespace {
@@ -114,10 +115,7 @@ HarnessResult<std::unique_ptr<Reporter>> reporters_for(const Options& options,
     if (!options.logfile) {
         return console;
     }
-    // From UTF-8 in every system: a plain string is read in the ANSI code page on
-    // Windows.
-    const std::filesystem::path logfile =
-        std::u8string(options.logfile->begin(), options.logfile->end());
+    const std::filesystem::path logfile = text::path_from_utf8(*options.logfile);
     auto file = open_report_file(logfile, options.logfile_format, program, detail);
     if (auto* error = std::get_if<HarnessError>(&file)) {
         return *error;

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/file_checks.hpp"
+#include "text/utf8.hpp"
 
 namespace harness {
 namespace {
@@ -82,9 +83,7 @@ HarnessResult<fs::path> choose_program(
                           std::string(program.environment_variable));
     }
     std::error_code error;
-    // From UTF-8 in every system: a plain string is read in the ANSI code page on
-    // Windows.
-    const fs::path given = std::u8string(named->path.begin(), named->path.end());
+    const fs::path given = text::path_from_utf8(named->path);
     fs::path path = fs::absolute(given, error).lexically_normal();
     if (error) {
         return run_broken("the program under test " + named->path + " (from " + named->source +

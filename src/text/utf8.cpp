@@ -74,4 +74,8 @@ std::string lossy_utf8(std::string_view bytes) {
     return out;
 }
 
+std::filesystem::path path_from_utf8(std::string_view text) {
+    return std::u8string(text.begin(), text.end());
+}
+
 }  // namespace text

@@ -20,10 +20,6 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
-std::filesystem::path path_from_utf8(std::string_view text) {
-    return std::u8string(text.begin(), text.end());
-}
-
 std::string from_text_mode(std::string text) {
     constexpr std::string_view newline = TEXT_MODE_NEWLINE;
     if (newline == "\n") {

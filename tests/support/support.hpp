@@ -20,10 +20,6 @@ bool contains(std::string_view text, std::string_view part);
 // empty text has no lines.
 std::vector<std::string> lines_of(const std::string& text);
 
-// The path that UTF-8 `text` names, on every system: on Windows a path made from a
-// plain string reads it in the ANSI code page, not as UTF-8.
-std::filesystem::path path_from_utf8(std::string_view text);
-
 // What a program wrote to a standard stream in text mode, with this system's
 // newline there (CR LF on Windows) read back as '\n'.
 std::string from_text_mode(std::string text);

@@ -21,6 +21,7 @@
 #include "harness/reporter.hpp"
 #include "support/support.hpp"
 #include "tempdir/temp_dir.hpp"
+#include "text/utf8.hpp"
 
 using handoff_integration::describe_case;
 
@@ -277,7 +278,7 @@ TEST(DemoRun, WritesTheReportFileThatANonAsciiPathNames) {
     const std::string name = "r\xc3\xa9sultat.xml";
     auto run = demo::run(demo::outcomes_demo,
                          {"--exact", "adds_numbers", "--logfile",
-                          (created->path() / support::path_from_utf8(name)).string()});
+                          (created->path() / text::path_from_utf8(name)).string()});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(support::entries_of(created->path()), std::set<std::string>{name});
 }

@@ -17,6 +17,7 @@
 #include "report_readers.hpp"
 #include "support/support.hpp"
 #include "tempdir/temp_dir.hpp"
+#include "text/utf8.hpp"
 
 namespace {
 
@@ -100,7 +101,7 @@ TEST_P(InterruptedBy, EndsTheRunAndLeavesNothingBehind) {
     ASSERT_TRUE(sleeper) << "the case never started its child\n"
                          << read_file(state() / "report.txt");
     sleeper_ = *sleeper;
-    const fs::path case_dir = support::path_from_utf8(read_file(state() / "tempdir"));
+    const fs::path case_dir = text::path_from_utf8(read_file(state() / "tempdir"));
     ASSERT_TRUE(fs::is_directory(case_dir)) << case_dir;
 
     GetParam().send(demo_run);
@@ -189,7 +190,7 @@ TEST_F(Interruption, KilledOutrightLeavesAValidReportThatIsNoPass) {
     auto sleeper = wait_for_sleeper();
     ASSERT_TRUE(sleeper) << read_file(state() / "report.txt");
     sleeper_ = *sleeper;
-    const fs::path case_dir = support::path_from_utf8(read_file(state() / "tempdir"));
+    const fs::path case_dir = text::path_from_utf8(read_file(state() / "tempdir"));
     demo_run.kill();
     std::optional<platform::ChildEnd> end = demo_run.wait_at_most(60s);
     ASSERT_TRUE(end);

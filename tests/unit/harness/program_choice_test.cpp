@@ -13,6 +13,7 @@
 #include "platform/environment.hpp"
 #include "support/support.hpp"
 #include "tempdir/temp_dir.hpp"
+#include "text/utf8.hpp"
 
 namespace {
 
@@ -41,7 +42,7 @@ protected:
         dir_.emplace(std::move(created).value());
         // Programs this system runs: copies of a demo.
         for (const char* name : {"built/rook.exe", "other/rook.exe", "other/tool", non_ascii}) {
-            const fs::path program = dir() / support::path_from_utf8(name);
+            const fs::path program = dir() / text::path_from_utf8(name);
             fs::create_directories(program.parent_path());
             fs::copy_file(demo::outcomes_demo, program);
         }
@@ -68,7 +69,7 @@ protected:
         return at == std::string::npos ? part : part.replace(at, 5, dir().string());
     }
     std::string at(const char* relative) const {
-        return *relative == '\0' ? "" : (dir() / support::path_from_utf8(relative)).string();
+        return *relative == '\0' ? "" : (dir() / text::path_from_utf8(relative)).string();
     }
 
     static constexpr const char* variable = "HARNESS_TEST_PROGRAM";
@@ -105,7 +106,7 @@ TEST_P(ChoosingTheProgram, TakesTheCommandLineThenTheVariableThenTheBuiltIn) {
         ASSERT_TRUE(std::holds_alternative<fs::path>(chosen))
             << std::get<harness::HarnessError>(chosen).message;
         EXPECT_EQ(std::get<fs::path>(chosen),
-                  (dir() / support::path_from_utf8(choice.chosen)).make_preferred());
+                  (dir() / text::path_from_utf8(choice.chosen)).make_preferred());
     }
 }
 

@@ -19,6 +19,7 @@
 #include "process/process.hpp"
 #include "support/support.hpp"
 #include "tempdir/temp_dir.hpp"
+#include "text/utf8.hpp"
 
 using handoff_integration::describe_case;
 using handoff_integration::ignored;
@@ -47,7 +48,7 @@ void waits_for_interrupt() {
     if (state == nullptr) {
         harness::fail("HARNESS_DEMO_STATE is not set");
     }
-    const std::filesystem::path state_dir = support::path_from_utf8(state);
+    const std::filesystem::path state_dir = text::path_from_utf8(state);
     auto created = tempdir::TempDir::create("harness-demo-");
     if (!created) {
         harness::fail_with_error("failed to create a temporary directory",
@@ -72,7 +73,7 @@ void returns_when_stopped() {
     if (state == nullptr) {
         harness::fail("HARNESS_DEMO_STATE is not set");
     }
-    const std::filesystem::path state_dir = support::path_from_utf8(state);
+    const std::filesystem::path state_dir = text::path_from_utf8(state);
     std::ofstream(state_dir / "watching") << "watching\n";
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!harness::current_case().stop.stop_requested()) {
