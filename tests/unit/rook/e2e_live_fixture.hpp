@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -53,9 +52,6 @@ protected:
     process::RunResult start(const std::string& id) {
         ids.push_back(id);
         process::RunResult result = rook_test::run_or_fail(sandbox.rook({"live", "start", id}));
-        // What the start left in its group lives as long as the test: on Windows that
-        // group (the run's job) holds the detached loop too.
-        held.push_back(result.leftover_group);
         if (std::optional<platform::ProcessId> pid = wrapper_pid(id)) {
             started.emplace_back(*pid, id);
         }
@@ -77,7 +73,6 @@ protected:
 
 private:
     std::vector<std::string> ids;
-    std::vector<std::shared_ptr<process::ProcessGroup>> held;
 };
 
 }  // namespace rook_test
